@@ -43,9 +43,16 @@ bool CCallMission::start()
 {
     if (isAlive())
         return true; // the queued call waits for the one being served
-    if (m_bRetryPending)
-        return true; // the waiting reconnect will serve it
-    return CSocketMission::start();
+    if (m_bRetryPending || m_bConnecting)
+        return true; // the attempt under way (or the waiting one) will serve it
+    connectNow();
+    return true;
+}
+
+void CCallMission::connectNow()
+{
+    m_bConnecting = true;
+    CSocketMission::start();
 }
 
 void CCallMission::stop()
@@ -60,7 +67,7 @@ void CCallMission::stop()
 bool CCallMission::onEventTCPSocketLink()
 {
     engine::log_info(m_kMissionName + ":onEventTCPSocketLink");
-    m_fRetryDelay = kFirstRetryDelay;
+    m_bConnecting = false;
     if (m_kLinkCallFun.empty())
         return true;
     // Taken off the queue before it runs: the call may queue or clear calls itself.
@@ -73,6 +80,7 @@ bool CCallMission::onEventTCPSocketLink()
 bool CCallMission::onEventTCPSocketShut()
 {
     engine::log_info(m_kMissionName + ":onEventTCPSocketShut");
+    m_bConnecting = false;
     if (!m_kLinkCallFun.empty())
         retryLater();
     return true;
@@ -81,6 +89,7 @@ bool CCallMission::onEventTCPSocketShut()
 bool CCallMission::onEventTCPSocketError(int errorCode)
 {
     engine::log_format(engine::LogLevel::Info, "%s:onEventTCPSocketError %d", m_kMissionName.c_str(), errorCode);
+    m_bConnecting = false;
     if (!m_kLinkCallFun.empty())
         retryLater();
     return true;
@@ -92,6 +101,9 @@ bool CCallMission::onEventTCPSocketRead(int mainCmd, int subCmd, void* data, int
     engine::log_info(m_kMissionName + ":onEventTCPSocketRead");
     for (const NetCall& call : m_kNetCallFun) {
         if (call.iSubCmd == subCmd) {
+            // The server serves again: a later failure starts over from the shortest delay. (A
+            // link alone proves little: a server may accept and drop at once, again and again.)
+            m_fRetryDelay = kFirstRetryDelay;
             // A copy: the handler may register or clear net calls while it runs.
             auto fun = call.kFun;
             if (fun)
@@ -115,7 +127,7 @@ void CCallMission::retryLater()
         [this](float) {
             m_bRetryPending = false;
             if (!m_kLinkCallFun.empty())
-                CSocketMission::start();
+                connectNow();
         },
         delay, engine::Scheduler::Repeat::Once);
 }

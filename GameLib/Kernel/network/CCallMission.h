@@ -6,7 +6,8 @@
 // reports to its sink and calls stop(), which runs the next queued call on the same link or, when
 // none is left, closes the connection. Connection problems never reach the sink: while calls are
 // queued the mission connects again, after a delay that starts at 0.5 s and doubles up to 8 s
-// (frame time, through the engine's scheduler), so a dead server is not hammered every frame.
+// (frame time, through the engine's scheduler), so a dead server is not hammered every frame; a
+// reply that reaches its handler brings the delay back to 0.5 s.
 
 #include "GameLib/Kernel/network/CSocketMission.h"
 
@@ -67,6 +68,7 @@ public:
     float getNextRetryDelay() const { return m_fRetryDelay; }
 
 private:
+    void connectNow();
     void retryLater();
     void cancelRetry();
 
@@ -75,4 +77,6 @@ private:
     std::vector<NetCall> m_kNetCallFun;
     float m_fRetryDelay { kFirstRetryDelay };
     bool m_bRetryPending { false };
+    // An attempt is under way: a new request only joins the queue.
+    bool m_bConnecting { false };
 };
