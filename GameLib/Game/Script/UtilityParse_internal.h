@@ -1,0 +1,28 @@
+#pragma once
+// The one number reader behind parseInt and parseFloat, for other helpers of this folder that
+// need the same rules in another type (locations are read as doubles).
+
+#include <locale>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+namespace utility::detail {
+
+template<typename T>
+T parseNumber(std::string_view text)
+{
+    std::istringstream stream { std::string(text) };
+    stream.imbue(std::locale::classic());
+    T value {};
+    if (!(stream >> value))
+        return T {};
+    // What follows the number may only be spaces and tabs.
+    for (char c; stream.get(c);) {
+        if (c != ' ' && c != '\t')
+            return T {};
+    }
+    return value;
+}
+
+} // namespace utility::detail
