@@ -12,8 +12,14 @@ namespace utility::detail {
 template<typename T>
 T parseNumber(std::string_view text)
 {
-    std::istringstream stream { std::string(text) };
-    stream.imbue(std::locale::classic());
+    // One stream per thread: building and imbuing a stream costs more than the reading.
+    thread_local std::istringstream stream = [] {
+        std::istringstream classic;
+        classic.imbue(std::locale::classic());
+        return classic;
+    }();
+    stream.clear();
+    stream.str(std::string(text));
     T value {};
     if (!(stream >> value))
         return T {};
