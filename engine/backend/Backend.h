@@ -16,7 +16,8 @@ namespace engine::backend {
 bool install();
 
 // The real text service, so widths and pixels are real, and a RecordingAudioEngine, returned
-// so tests can read what was asked of the audio. Each call starts a fresh recorder.
+// so tests can read what was asked of the audio. Each call starts a fresh recorder and frees
+// the previous one.
 RecordingAudioEngine& install_for_tests();
 
 void uninstall();
