@@ -3,6 +3,8 @@
 #include "GameLib/Game/Script/ScriptDataManager.h"
 #include "GameLib/Game/Script/UtilityParse.h"
 #include "engine/core/Log.h"
+#include "engine/media/SpriteFrame.h"
+#include "engine/media/Texture.h"
 
 #include <array>
 #include <string_view>
@@ -29,6 +31,21 @@ void replaceString(const Attributes& attributes)
                                                              utility::valueForKey("Value", attributes));
 }
 
+void loadPicture(const Attributes& attributes)
+{
+    // A missing or broken image is reported by the cache itself.
+    engine::TextureCache::shared().add_image(utility::valueForKey("Texture", attributes));
+}
+
+void loadFrames(const Attributes& attributes)
+{
+    std::string list = utility::valueForKey("ListFile", attributes);
+    auto loaded = engine::SpriteFrameCache::shared().add_frames(list, utility::valueForKey("ImgFile", attributes));
+    if (loaded.is_error())
+        engine::log_format(engine::LogLevel::Warning, "SCRIPT: LoadFrames %s: %s", list.c_str(),
+                           loaded.error().message.c_str());
+}
+
 struct ElementRule {
     std::string_view name;
     void (*apply)(const Attributes&);
@@ -41,6 +58,8 @@ constexpr std::array kElementRules {
     ElementRule { "ScriptValuePoint", &addParsed<engine::Point, &utility::parsePoint> },
     ElementRule { "ScriptValueSize", &addParsed<engine::Size, &utility::parseSize> },
     ElementRule { "ReplaceStr", &replaceString },
+    ElementRule { "LoadPic", &loadPicture },
+    ElementRule { "LoadFrames", &loadFrames },
 };
 
 } // namespace

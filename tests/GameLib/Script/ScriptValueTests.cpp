@@ -4,6 +4,9 @@
 #include "GameLib/Game/Script/UtilityScript.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/Ref.h"
+#include "engine/media/SpriteFrame.h"
+#include "engine/media/Texture.h"
 #include "engine/platform/Files.h"
 
 #include <gtest/gtest.h>
@@ -145,4 +148,28 @@ TEST_F(ScriptValueTest, clear_empties_every_kind_and_set_value_overwrites)
     EXPECT_FALSE(store().haveValue<engine::Point>("GoodPoint"));
     EXPECT_FALSE(store().haveValue<engine::Size>("DesignSize"));
     EXPECT_FALSE(store().haveValue<float>("UseWidth"));
+}
+
+TEST_F(ScriptValueTest, images_and_frame_lists_are_loaded_into_the_engine_caches_at_once)
+{
+    engine::LogCapture capture;
+    ScriptXMLparse("Script/LoadMedia.xml");
+
+    engine::Texture* picture = engine::TextureCache::shared().get(
+        engine::Files::shared().full_path("Script/pixel.png"));
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->pixels_wide(), 3);
+    engine::SpriteFrame* right = engine::SpriteFrameCache::shared().get("card_right.png");
+    ASSERT_NE(right, nullptr);
+    EXPECT_EQ(right->rect(), engine::Rect(2, 0, 2, 2));
+    EXPECT_NE(engine::SpriteFrameCache::shared().get("card_left.png"), nullptr);
+
+    // What cannot be loaded is reported and the file goes on.
+    EXPECT_TRUE(capture.contains("Script/missing.png"));
+    EXPECT_EQ(capture.count("SCRIPT: LoadFrames Script/missing.frames"), 1u);
+    EXPECT_EQ(ScriptData<std::string>("AfterMedia").Value(), "still read");
+
+    engine::SpriteFrameCache::shared().clear();
+    engine::TextureCache::shared().clear();
+    engine::ReleasePool::current().drain();
 }
