@@ -6,6 +6,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -13,24 +15,28 @@ namespace host {
 
 namespace {
 
-// Any PCM layout to 8000 Hz mono signed 16-bit samples.
+// Any PCM layout to 8000 Hz mono signed 16-bit samples. The whole buffer is converted at once
+// (an audio stream would keep its resampler's tail back).
 std::vector<std::int16_t> to_voice_samples(const std::uint8_t* data, std::size_t bytes, SDL_AudioFormat format,
                                            int channels, int rate)
 {
-    std::vector<std::int16_t> samples;
-    SDL_AudioStream* stream =
-        SDL_NewAudioStream(format, static_cast<Uint8>(channels), rate, AUDIO_S16SYS, 1, kAmrSampleRate);
-    if (!stream) {
+    SDL_AudioCVT cvt;
+    int built = SDL_BuildAudioCVT(&cvt, format, static_cast<Uint8>(channels), rate, AUDIO_S16SYS, 1, kAmrSampleRate);
+    if (built < 0 || bytes > static_cast<std::size_t>(INT32_MAX / (cvt.len_mult > 0 ? cvt.len_mult : 1))) {
         engine::log_format(engine::LogLevel::Error, "HOST: cannot convert the recording: %s", SDL_GetError());
-        return samples;
+        return {};
     }
-    if (SDL_AudioStreamPut(stream, data, static_cast<int>(bytes)) == 0 && SDL_AudioStreamFlush(stream) == 0) {
-        int available = SDL_AudioStreamAvailable(stream);
-        samples.resize(static_cast<std::size_t>(available) / sizeof(std::int16_t));
-        int got = SDL_AudioStreamGet(stream, samples.data(), available);
-        samples.resize(got > 0 ? static_cast<std::size_t>(got) / sizeof(std::int16_t) : 0);
+    std::vector<std::uint8_t> buffer(bytes * static_cast<std::size_t>(cvt.len_mult > 0 ? cvt.len_mult : 1));
+    std::copy_n(data, bytes, buffer.begin());
+    cvt.buf = buffer.data();
+    cvt.len = static_cast<int>(bytes);
+    if (built == 1 && SDL_ConvertAudio(&cvt) != 0) {
+        engine::log_format(engine::LogLevel::Error, "HOST: cannot convert the recording: %s", SDL_GetError());
+        return {};
     }
-    SDL_FreeAudioStream(stream);
+    std::size_t out_bytes = built == 1 ? static_cast<std::size_t>(cvt.len_cvt) : bytes;
+    std::vector<std::int16_t> samples(out_bytes / sizeof(std::int16_t));
+    std::memcpy(samples.data(), buffer.data(), samples.size() * sizeof(std::int16_t));
     return samples;
 }
 
