@@ -58,11 +58,7 @@ function(kq_test name)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
     target_compile_definitions(${name} PRIVATE KQ_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                                KQ_BINARY_DIR="${PROJECT_BINARY_DIR}")
-    # ENVIRONMENT is one property holding a list. gtest_discover_tests flattens its PROPERTIES
-    # through several list expansions before set_tests_properties sees them, and each level eats
-    # escapes: without these the list falls apart and only its first entry (and no TIMEOUT)
-    # reaches the tests.
-    set(props ENVIRONMENT "KQ_SOURCE_DIR=${PROJECT_SOURCE_DIR}\\\\\\\\\\\\\\\\;KQ_TEST_TMP=${PROJECT_BINARY_DIR}/test-tmp/${name}\\\\\\\\\\\\\\\\;SDL_VIDEODRIVER=dummy\\\\\\\\\\\\\\\\;SDL_AUDIODRIVER=dummy"
+    set(props ENVIRONMENT "KQ_SOURCE_DIR=${PROJECT_SOURCE_DIR};KQ_TEST_TMP=${PROJECT_BINARY_DIR}/test-tmp/${name};SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy"
               TIMEOUT ${ARG_TIMEOUT})
     if(ARG_SERIAL)
         list(APPEND props RUN_SERIAL TRUE)
