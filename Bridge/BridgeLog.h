@@ -1,8 +1,6 @@
 #pragma once
-// The module's debug log as the bridge writes it.
-//
-// FIXME: switch the body to utility::log once the shell's utility helpers land; the texts the
-// callers pass are the module's own and stay as they are.
+// The module's log lines as the bridge writes them: ordinary lines through the module's debug
+// log (utility::log, which also feeds the debug file), error lines at the engine's error level.
 
 #include <cstdarg>
 

@@ -47,18 +47,19 @@ void MCWebReq::sendRequestStr(const std::string& url, TextCallback textCallback,
     sendRequestDocumentUrl(url, nullptr, std::move(textCallback), body);
 }
 
-void MCWebReq::getFile(const std::string& url, HttpResponseCallback callback)
+HttpRequest* MCWebReq::getFile(const std::string& url, HttpResponseCallback callback)
 {
-    getFileEx(url, std::move(callback));
+    return getFileEx(url, std::move(callback));
 }
 
-void MCWebReq::getFileEx(const std::string& url, HttpResponseCallback callback)
+HttpRequest* MCWebReq::getFileEx(const std::string& url, HttpResponseCallback callback)
 {
     engine::RefPtr<HttpRequest> request = HttpRequest::create();
     request->setRequestType(HttpRequest::Type::GET);
     request->setUrl(url);
     request->setResponseCallback(std::move(callback));
     HttpClientEx::getInstance()->sendImmediate(request.get());
+    return request.get();
 }
 
 void MCWebReq::resCallBack(HttpClientEx*, HttpResponse* response)

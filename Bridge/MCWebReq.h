@@ -37,9 +37,10 @@ public:
     void sendRequestStr(const std::string& url, TextCallback textCallback);
     void sendRequestStr(const std::string& url, TextCallback textCallback, const std::string& body);
 
-    // GET of `url`; the raw response goes to `callback` on the main thread.
-    void getFile(const std::string& url, HttpResponseCallback callback);
-    void getFileEx(const std::string& url, HttpResponseCallback callback);
+    // GET of `url`; the raw response goes to `callback` on the main thread. Returns the request
+    // (the HTTP client holds it until the response is delivered).
+    HttpRequest* getFile(const std::string& url, HttpResponseCallback callback);
+    HttpRequest* getFileEx(const std::string& url, HttpResponseCallback callback);
 
     static std::string getDataValueStr(const rapidjson::Value& json, const std::string& key);
     static int getDataValueInt(const rapidjson::Value& json, const std::string& key);
