@@ -139,8 +139,9 @@ engine::Result<HostBridgeConfig> HostBridgeConfig::from_config_dir(const std::st
         config.record_source = host::VoiceRecorder::Source::WavFile;
     else if (source != "auto")
         return engine::Error::with_message("HOST: record_source of " + path + " must be auto, microphone or wav");
-    if (auto seconds = document.FindMember("max_record_seconds");
-        seconds != document.MemberEnd() && seconds->value.IsInt() && seconds->value.GetInt() > 0)
+    const rapidjson::Value& root = document;
+    if (auto seconds = root.FindMember("max_record_seconds");
+        seconds != root.MemberEnd() && seconds->value.IsInt() && seconds->value.GetInt() > 0)
         config.max_record_seconds = seconds->value.GetInt();
     return config;
 }

@@ -61,8 +61,9 @@ engine::Result<OAuthStubConfig> OAuthStubConfig::load(const std::string& path)
     config.code_lifetime_seconds = int_member(document, "code_lifetime_seconds", config.code_lifetime_seconds);
     config.token_lifetime_seconds = int_member(document, "token_lifetime_seconds", config.token_lifetime_seconds);
 
-    auto identities = document.FindMember("identities");
-    if (identities != document.MemberEnd() && identities->value.IsArray()) {
+    const rapidjson::Value& root = document;
+    auto identities = root.FindMember("identities");
+    if (identities != root.MemberEnd() && identities->value.IsArray()) {
         for (const auto& item : identities->value.GetArray()) {
             if (!item.IsObject())
                 continue;
