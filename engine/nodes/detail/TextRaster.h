@@ -1,0 +1,45 @@
+#pragma once
+// A text and its style, measured and rasterised through engine::TextService on demand and kept
+// until the text or the style changes. Every text-showing node owns one, so an unchanged label
+// costs nothing per frame.
+
+#include "engine/core/Ref.h"
+#include "engine/media/TextService.h"
+#include "engine/media/Texture.h"
+
+#include <string>
+
+namespace engine::detail {
+
+class TextRaster {
+public:
+    // Both return whether anything changed (and the cache was dropped).
+    bool set_text(std::string text);
+    bool set_style(const TextStyle& style);
+
+    const std::string& text() const { return m_text; }
+    const TextStyle& style() const { return m_style; }
+    TextStyle& edit_style(); // drops the cache: the caller is about to change the style
+
+    // Measured size of the text in points (0 x 0 for an empty text without dimensions).
+    Size size();
+    // The rasterised text, or null for an empty text. The texture is the raster's own.
+    Texture* texture();
+    // Number of times the text was rasterised (tests check the cache).
+    unsigned render_count() const { return m_render_count; }
+
+private:
+    void invalidate();
+
+    std::string m_text;
+    TextStyle m_style;
+    bool m_size_valid { false };
+    Size m_size;
+    RefPtr<Texture> m_texture;
+    bool m_texture_valid { false };
+    unsigned m_render_count { 0 };
+};
+
+bool operator==(const TextStyle& a, const TextStyle& b);
+
+} // namespace engine::detail
