@@ -43,6 +43,7 @@ struct SdlCanvas::Native {
     std::unique_ptr<SDL_Surface, SurfaceDeleter> surface;
     std::unique_ptr<SDL_Renderer, RendererDeleter> renderer;
     std::unordered_map<const Texture*, Upload> uploads;
+    std::vector<SDL_Vertex> vertices; // reused, so an idle frame allocates nothing
 
     SDL_Texture* upload(const Texture& texture)
     {
@@ -185,6 +186,32 @@ void SdlCanvas::draw_texture(const Texture& texture, const Rect& source, const R
     static constexpr int indices[6] = { 0, 1, 2, 0, 2, 3 };
     if (SDL_RenderGeometry(m_native->renderer.get(), uploaded, vertices, 4, indices, 6) != 0)
         log_format(LogLevel::Warning, "RENDER: textured quad of '%s' refused: %s", texture.key().c_str(), SDL_GetError());
+    ++m_draw_calls;
+}
+
+void SdlCanvas::draw_texture_triangles(const Texture& texture, const Vec2* points, const Vec2* uvs,
+                                       std::size_t count, const AffineTransform& world, Color4B tint)
+{
+    const float tw = static_cast<float>(texture.pixels_wide());
+    const float th = static_cast<float>(texture.pixels_high());
+    count -= count % 3;
+    if (tw <= 0.0f || th <= 0.0f || tint.a == 0 || count == 0 || !points || !uvs)
+        return;
+    SDL_Texture* uploaded = m_native->upload(texture);
+    if (!uploaded)
+        return;
+    const SDL_Color color = to_sdl(tint);
+    m_native->vertices.clear();
+    for (std::size_t i = 0; i < count; ++i) {
+        Vec2 p = to_pixels(world.apply(points[i]));
+        // SDL refuses coordinates outside the texture.
+        float u = std::clamp(uvs[i].x / tw, 0.0f, 1.0f), v = std::clamp(uvs[i].y / th, 0.0f, 1.0f);
+        m_native->vertices.push_back(SDL_Vertex { SDL_FPoint { p.x, p.y }, color, SDL_FPoint { u, v } });
+    }
+    if (SDL_RenderGeometry(m_native->renderer.get(), uploaded, m_native->vertices.data(), static_cast<int>(m_native->vertices.size()),
+                           nullptr, 0)
+        != 0)
+        log_format(LogLevel::Warning, "RENDER: triangles of '%s' refused: %s", texture.key().c_str(), SDL_GetError());
     ++m_draw_calls;
 }
 

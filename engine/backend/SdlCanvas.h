@@ -46,6 +46,8 @@ public:
     void draw_texture(const Texture& texture, const Rect& source, const Rect& destination,
                       const AffineTransform& world, Color4B tint, bool flip_x = false,
                       bool flip_y = false) override;
+    void draw_texture_triangles(const Texture& texture, const Vec2* points, const Vec2* uvs, std::size_t count,
+                                const AffineTransform& world, Color4B tint) override;
     void fill_rect(const Rect& rect, const AffineTransform& world, Color4B color) override;
     void push_clip(const Rect& rect, const AffineTransform& world) override;
     void pop_clip() override;

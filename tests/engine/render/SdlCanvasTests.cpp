@@ -249,3 +249,17 @@ TEST(SdlCanvas, uploads_follow_the_life_of_their_texture)
     canvas->begin_frame(black);
     EXPECT_EQ(canvas->upload_count(), 0u);
 }
+
+TEST(SdlCanvas, textured_triangles_cover_only_their_shape)
+{
+    auto canvas = small_canvas();
+    auto texture = quadrant_texture();
+    canvas->begin_frame(black);
+    // One triangle over the lower-right half of a 40 x 40 square at (10, 5): the white quadrant.
+    const engine::Vec2 points[3] = { { 0, 0 }, { 40, 0 }, { 40, 40 } };
+    const engine::Vec2 uvs[3] = { { 2, 4 }, { 4, 4 }, { 4, 2 } };
+    canvas->draw_texture_triangles(*texture, points, uvs, 3, translate(10, 5), white);
+    Image image = canvas->read_pixels();
+    EXPECT_EQ(image.pixel(45, 40), white); // near the right angle at the bottom right
+    EXPECT_EQ(image.pixel(15, 15), black); // above the diagonal
+}
