@@ -53,11 +53,13 @@ function(kq_test name)
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 120)
     endif()
-    add_executable(${name} ${ARG_SOURCES})
+    # tests/support/TestEnvironment.cpp sets the variables below inside the binary as well: the
+    # ENVIRONMENT property of discovered tests keeps only its first variable.
+    add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/TestEnvironment.cpp)
     target_compile_options(${name} PRIVATE ${KQ_WARNINGS})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
     target_compile_definitions(${name} PRIVATE KQ_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-                               KQ_BINARY_DIR="${PROJECT_BINARY_DIR}")
+                               KQ_BINARY_DIR="${PROJECT_BINARY_DIR}" KQ_TEST_NAME="${name}")
     set(props ENVIRONMENT "KQ_SOURCE_DIR=${PROJECT_SOURCE_DIR};KQ_TEST_TMP=${PROJECT_BINARY_DIR}/test-tmp/${name};SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy"
               TIMEOUT ${ARG_TIMEOUT})
     if(ARG_SERIAL)
