@@ -9,6 +9,10 @@
 
 #include <string>
 
+namespace engine {
+class Canvas;
+}
+
 namespace engine::detail {
 
 class TextRaster {
@@ -21,7 +25,7 @@ public:
     const TextStyle& style() const { return m_style; }
     TextStyle& edit_style(); // drops the cache: the caller is about to change the style
 
-    // Measured size of the text in points (0 x 0 for an empty text without dimensions).
+    // Size of the text in points: measured, with each fixed dimension (> 0) taking its place.
     Size size();
     // The rasterised text, or null for an empty text. The texture is the raster's own.
     Texture* texture();
@@ -41,5 +45,15 @@ private:
 };
 
 bool operator==(const TextStyle& a, const TextStyle& b);
+
+// Draws the raster into the node rectangle (0, 0, box): the rendered text sits in the box as
+// the style's alignment says (a raster of the box's size fills it).
+void draw_text_raster(Canvas& canvas, TextRaster& raster, Size box, const AffineTransform& world, Color4B tint);
+
+// The font file a node's font name stands for: a TrueType/OpenType file name (".ttf", ".ttc",
+// ".otf") found through the resource search paths gives its full path; anything else (a system
+// font name such as "Helvetica", or a missing file) gives "", the default CJK font, because
+// only that font covers every text the client shows.
+std::string resolve_font_file(std::string_view font_name);
 
 } // namespace engine::detail

@@ -10,7 +10,7 @@ TouchOutcome touch_behavior(TouchTracking& tracking, TouchPhase phase, bool insi
             tracking = {};
             return TouchOutcome::NotClaimed;
         }
-        tracking = { true, true };
+        tracking = { true, true, false };
         return TouchOutcome::Began;
     case TouchPhase::Moved:
         if (!tracking.active)
@@ -22,7 +22,7 @@ TouchOutcome touch_behavior(TouchTracking& tracking, TouchPhase phase, bool insi
             return TouchOutcome::NotClaimed;
         tracking.active = false;
         tracking.inside = inside;
-        return inside ? TouchOutcome::Ended : TouchOutcome::Cancelled;
+        return inside && !tracking.stolen ? TouchOutcome::Ended : TouchOutcome::Cancelled;
     case TouchPhase::Cancelled:
         if (!tracking.active)
             return TouchOutcome::NotClaimed;

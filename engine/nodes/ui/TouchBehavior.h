@@ -20,8 +20,11 @@ enum class TouchOutcome {
 struct TouchTracking {
     bool active { false }; // a claimed touch is in progress
     bool inside { false }; // its last point was inside the widget
+    bool stolen { false }; // a parent took the touch over (a list scrolling): it cannot end the press
 
-    bool highlighted() const { return active && inside; }
+    bool highlighted() const { return active && inside && !stolen; }
+    // Called by the parent that takes the touch over; the press will be cancelled.
+    void steal() { stolen = active; }
 };
 
 // Advances `tracking` by one step. `inside`: whether the touch point hits the widget;
