@@ -123,9 +123,11 @@ private:
             }
             std::size_t take = cuts[lo];
             if (take > 0) {
-                // Break after the last space inside the part that fits, when there is one.
+                // Break after the last space inside the part that fits, unless the part ends
+                // where a word ends anyway.
                 std::size_t space = run.substr(0, take).rfind(' ');
-                if (space != std::string_view::npos && space > 0 && take < run.size())
+                bool word_ends = run[take - 1] == ' ' || run[take] == ' ';
+                if (!word_ends && space != std::string_view::npos && space > 0)
                     take = space + 1;
             } else if (line_empty()) {
                 take = cuts[1]; // not even one character fits an empty line: it goes alone
@@ -134,6 +136,8 @@ private:
                 std::string_view part = run.substr(0, take);
                 add({ item, std::string(part), m_measure(part, style), {}, 0 });
                 run.remove_prefix(take);
+                if (run.empty())
+                    return; // the next piece may still fit after it
             }
             new_line();
             note_height(line_height);

@@ -142,7 +142,7 @@ void RichText::format_text()
             boxes[i] = static_cast<RichElementCustomNode*>(element)->node();
             break;
         }
-        if (item.kind != detail::RichItem::Kind::Text) {
+        if (element->type() != RichElement::Type::Text) {
             item.kind = detail::RichItem::Kind::Box;
             if (boxes[i]) {
                 const Size size = boxes[i]->content_size();

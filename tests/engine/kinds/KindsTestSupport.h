@@ -14,7 +14,23 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
+
+// Readable failure messages for the engine's value types.
+namespace engine {
+inline void PrintTo(const Vec2& v, std::ostream* os) { *os << "(" << v.x << ", " << v.y << ")"; }
+inline void PrintTo(const Size& s, std::ostream* os) { *os << s.width << " x " << s.height; }
+inline void PrintTo(const Rect& r, std::ostream* os)
+{
+    *os << "(" << r.origin.x << ", " << r.origin.y << ", " << r.size.width << ", " << r.size.height << ")";
+}
+inline void PrintTo(const Color4B& c, std::ostream* os)
+{
+    *os << "rgba(" << int(c.r) << ", " << int(c.g) << ", " << int(c.b) << ", " << int(c.a) << ")";
+}
+inline void PrintTo(const Color3B& c, std::ostream* os) { *os << "rgb(" << int(c.r) << ", " << int(c.g) << ", " << int(c.b) << ")"; }
+} // namespace engine
 
 namespace kinds_test {
 
