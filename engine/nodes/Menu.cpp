@@ -56,10 +56,10 @@ MenuItem* Menu::item_for_touch(Vec2 world_point) const
 
 bool Menu::on_touch_began(Touch& touch, Event&)
 {
-    if (m_tracking.active || !m_enabled || !is_visible_in_tree())
+    if (m_press.is_pressed() || !m_enabled || !is_visible_in_tree())
         return false;
     MenuItem* item = item_for_touch(touch.location());
-    if (ui::touch_behavior(m_tracking, ui::TouchPhase::Began, item != nullptr, m_enabled) == ui::TouchOutcome::NotClaimed)
+    if (!item || m_press.began(*item, touch) != TouchTracker::Outcome::Began)
         return false;
     m_selected_item = item;
     item->selected();
@@ -69,35 +69,39 @@ bool Menu::on_touch_began(Touch& touch, Event&)
 void Menu::on_touch_moved(Touch& touch, Event&)
 {
     MenuItem* item = m_selected_item.get();
-    const bool inside = item && item->is_visible() && item->is_enabled() && item->hit_test(touch.location());
-    const bool was = m_tracking.highlighted();
-    if (ui::touch_behavior(m_tracking, ui::TouchPhase::Moved, inside, m_enabled) == ui::TouchOutcome::NotClaimed || !item)
+    if (!item)
         return;
-    if (m_tracking.highlighted() != was) {
-        if (m_tracking.highlighted())
-            item->selected();
-        else
-            item->unselected();
-    }
+    const TouchTracker::Outcome outcome = m_press.moved(*item, touch);
+    const bool inside = outcome == TouchTracker::Outcome::MovedInside && item->is_enabled();
+    if (outcome == TouchTracker::Outcome::Ignored || inside == item->is_selected())
+        return;
+    if (inside)
+        item->selected();
+    else
+        item->unselected();
 }
 
 void Menu::on_touch_ended(Touch& touch, Event&)
 {
     RefPtr<MenuItem> item = m_selected_item.get();
-    const bool inside = item && item->is_visible() && item->is_enabled() && item->hit_test(touch.location());
-    const ui::TouchOutcome outcome = ui::touch_behavior(m_tracking, ui::TouchPhase::Ended, inside, m_enabled);
-    m_selected_item.reset();
-    if (outcome == ui::TouchOutcome::NotClaimed || !item)
+    if (!item) {
+        m_press.reset(); // the item went away during the press
         return;
+    }
+    const TouchTracker::Outcome outcome = m_press.ended(*item, touch);
+    if (outcome == TouchTracker::Outcome::Ignored)
+        return;
+    m_selected_item.reset();
     item->unselected();
-    if (outcome == ui::TouchOutcome::Ended)
+    if (outcome == TouchTracker::Outcome::Released && item->is_enabled() && m_enabled)
         item->activate();
 }
 
-void Menu::on_touch_cancelled(Touch&, Event&)
+void Menu::on_touch_cancelled(Touch& touch, Event&)
 {
+    if (m_press.cancelled(touch) == TouchTracker::Outcome::Ignored)
+        return;
     RefPtr<MenuItem> item = m_selected_item.get();
-    ui::touch_behavior(m_tracking, ui::TouchPhase::Cancelled, false, m_enabled);
     m_selected_item.reset();
     if (item)
         item->unselected();

@@ -1,7 +1,7 @@
 #pragma once
 // A layer of menu items. A touch that starts on an enabled, visible item (topmost first)
 // selects it; the item stays selected while the touch is on it and is activated when the touch
-// is released on it (ui::touch_behavior, shared with the buttons). A touch that starts
+// is released on it (engine::TouchTracker, shared with the buttons). A touch that starts
 // elsewhere is not taken. Claimed touches are swallowed.
 //
 // Like any layer it fills the window; it is centred on the window, so item positions are
@@ -9,7 +9,7 @@
 
 #include "engine/nodes/Layer.h"
 #include "engine/nodes/MenuItem.h"
-#include "engine/nodes/ui/TouchBehavior.h"
+#include "engine/input/TouchTracking.h"
 
 #include <initializer_list>
 #include <vector>
@@ -44,7 +44,7 @@ protected:
 
 private:
     WeakPtr<MenuItem> m_selected_item;
-    ui::TouchTracking m_tracking;
+    TouchTracker m_press;
     bool m_enabled { true };
 };
 

@@ -85,7 +85,8 @@ void Widget::remove_touch_listener()
         return;
     EventDispatcher::main().remove_listener(m_listener.get());
     m_listener = nullptr;
-    m_tracking = {};
+    m_press.reset();
+    m_stolen = false;
 }
 
 bool Widget::interactive() const
@@ -104,7 +105,7 @@ bool Widget::is_clipping_parent_contains_point(Vec2 world_point) const
 
 bool Widget::is_point_inside(Vec2 world_point) const
 {
-    return hit_test(world_point) && is_clipping_parent_contains_point(world_point);
+    return touch_reaches(*this, world_point);
 }
 
 Widget* Widget::widget_parent() const
@@ -131,19 +132,20 @@ void Widget::intercept_touch_event(TouchEventType type, Widget* sender, Touch& t
 
 void Widget::steal_touch()
 {
-    m_tracking.steal();
+    if (!m_press.is_pressed())
+        return;
+    m_stolen = true;
     set_highlighted(false);
 }
 
 bool Widget::on_touch_began(Touch& touch, Event&)
 {
-    const Vec2 at = touch.location();
-    TouchOutcome outcome = touch_behavior(m_tracking, TouchPhase::Began, is_point_inside(at), interactive());
-    if (outcome == TouchOutcome::NotClaimed)
+    if (!interactive() || m_press.began(*this, touch) != TouchTracker::Outcome::Began)
         return false;
     RefPtr<Widget> keep(this);
-    m_touch_began_position = at;
-    set_highlighted(m_tracking.highlighted());
+    m_stolen = false;
+    m_touch_began_position = touch.location();
+    set_highlighted(true);
     propagate(TouchEventType::Began, this, touch);
     push_down_event();
     return true;
@@ -151,27 +153,29 @@ bool Widget::on_touch_began(Touch& touch, Event&)
 
 void Widget::on_touch_moved(Touch& touch, Event&)
 {
-    const Vec2 at = touch.location();
-    if (touch_behavior(m_tracking, TouchPhase::Moved, is_point_inside(at), interactive()) == TouchOutcome::NotClaimed)
+    const TouchTracker::Outcome outcome = m_press.moved(*this, touch);
+    if (outcome == TouchTracker::Outcome::Ignored)
         return;
     RefPtr<Widget> keep(this);
-    m_touch_move_position = at;
-    set_highlighted(m_tracking.highlighted());
+    m_touch_move_position = touch.location();
+    set_highlighted(outcome == TouchTracker::Outcome::MovedInside && !m_stolen);
     propagate(TouchEventType::Moved, this, touch);
     move_event();
 }
 
 void Widget::on_touch_ended(Touch& touch, Event&)
 {
-    const Vec2 at = touch.location();
-    TouchOutcome outcome = touch_behavior(m_tracking, TouchPhase::Ended, is_point_inside(at), interactive());
-    if (outcome == TouchOutcome::NotClaimed)
+    const TouchTracker::Outcome outcome = m_press.ended(*this, touch);
+    if (outcome == TouchTracker::Outcome::Ignored)
         return;
     RefPtr<Widget> keep(this);
-    m_touch_end_position = at;
+    m_touch_end_position = touch.location();
     propagate(TouchEventType::Ended, this, touch);
     set_highlighted(false);
-    if (outcome == TouchOutcome::Ended)
+    // Disabled meanwhile, or taken over by a parent: the press does not count.
+    const bool counts = outcome == TouchTracker::Outcome::Released && !m_stolen && interactive();
+    m_stolen = false;
+    if (counts)
         release_up_event();
     else
         cancel_up_event();
@@ -179,9 +183,10 @@ void Widget::on_touch_ended(Touch& touch, Event&)
 
 void Widget::on_touch_cancelled(Touch& touch, Event&)
 {
-    if (touch_behavior(m_tracking, TouchPhase::Cancelled, false, interactive()) == TouchOutcome::NotClaimed)
+    if (m_press.cancelled(touch) == TouchTracker::Outcome::Ignored)
         return;
     RefPtr<Widget> keep(this);
+    m_stolen = false;
     m_touch_end_position = touch.location();
     propagate(TouchEventType::Canceled, this, touch);
     set_highlighted(false);

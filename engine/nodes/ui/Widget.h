@@ -6,7 +6,7 @@
 // first by draw order). A touch is claimed when it starts on the widget (is_point_inside: the
 // content rectangle, inside every clipping ancestor) while the widget is enabled and visible;
 // the widget is highlighted while the touch stays inside; releasing inside reports Ended,
-// anything else Cancelled (ui::touch_behavior, shared with check boxes and menu items).
+// anything else Cancelled (engine::TouchTracker, shared with check boxes and menu items).
 // Claimed touches are swallowed unless swallowing is switched off. With "propagate touch" on (the
 // default) the widget also hands each step to its nearest widget ancestor, which may take the
 // touch over (a list scrolling when a drag starts on one of its buttons).
@@ -22,7 +22,7 @@
 #include "engine/input/Event.h"
 #include "engine/input/EventListener.h"
 #include "engine/nodes/Node.h"
-#include "engine/nodes/ui/TouchBehavior.h"
+#include "engine/input/TouchTracking.h"
 
 #include <functional>
 
@@ -59,9 +59,9 @@ public:
     // Called after the touch callback for every press that ended inside.
     void add_click_event_listener(ClickCallback callback) { m_click_callback = std::move(callback); }
 
-    // Whether a world point would hit the widget: inside its content rectangle and inside every
-    // ancestor that clips.
-    virtual bool is_point_inside(Vec2 world_point) const;
+    // Whether a world point would hit the widget: visible, inside its content rectangle and
+    // inside every ancestor that clips.
+    bool is_point_inside(Vec2 world_point) const;
     bool is_clipping_parent_contains_point(Vec2 world_point) const;
 
     // Where the current (or last) touch began, moved and ended, in world points.
@@ -120,7 +120,8 @@ private:
     bool m_propagate_touch_events { true };
     bool m_ignore_size { false };
     Size m_custom_size;
-    TouchTracking m_tracking;
+    TouchTracker m_press;
+    bool m_stolen { false }; // a parent took the current press over
     Vec2 m_touch_began_position;
     Vec2 m_touch_move_position;
     Vec2 m_touch_end_position;
