@@ -10,6 +10,34 @@
 
 namespace engine::backend {
 
+namespace {
+
+KeyCode engine_key(SDL_Keycode key)
+{
+    switch (key) {
+    case SDLK_ESCAPE:
+    case SDLK_AC_BACK:
+        return KeyCode::Back;
+    case SDLK_BACKSPACE: return KeyCode::Backspace;
+    case SDLK_TAB: return KeyCode::Tab;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+        return KeyCode::Enter;
+    case SDLK_SPACE: return KeyCode::Space;
+    case SDLK_DELETE: return KeyCode::Delete;
+    case SDLK_LEFT: return KeyCode::Left;
+    case SDLK_RIGHT: return KeyCode::Right;
+    case SDLK_UP: return KeyCode::Up;
+    case SDLK_DOWN: return KeyCode::Down;
+    case SDLK_HOME: return KeyCode::Home;
+    case SDLK_END: return KeyCode::End;
+    case SDLK_MENU: return KeyCode::Menu;
+    default: return KeyCode::None;
+    }
+}
+
+} // namespace
+
 struct Window::Native {
     ScopedSdlSubsystem video;
     SDL_Window* window { nullptr };
@@ -115,22 +143,22 @@ void Window::poll_events(std::vector<WindowEvent>& out)
     while (SDL_PollEvent(&event)) {
         switch (event.type) {
         case SDL_QUIT:
-            out.push_back({ WindowEvent::Kind::Quit, {}, 0, {} });
+            out.push_back({ WindowEvent::Kind::Quit, {}, KeyCode::None, {} });
             break;
         case SDL_MOUSEBUTTONDOWN:
             if (event.button.button == SDL_BUTTON_LEFT && !m_left_down) {
                 m_left_down = true;
-                out.push_back({ WindowEvent::Kind::TouchDown, to_design(event.button.x, event.button.y), 0, {} });
+                out.push_back({ WindowEvent::Kind::TouchDown, to_design(event.button.x, event.button.y), KeyCode::None, {} });
             }
             break;
         case SDL_MOUSEMOTION:
             if (m_left_down)
-                out.push_back({ WindowEvent::Kind::TouchMove, to_design(event.motion.x, event.motion.y), 0, {} });
+                out.push_back({ WindowEvent::Kind::TouchMove, to_design(event.motion.x, event.motion.y), KeyCode::None, {} });
             break;
         case SDL_MOUSEBUTTONUP:
             if (event.button.button == SDL_BUTTON_LEFT && m_left_down) {
                 m_left_down = false;
-                out.push_back({ WindowEvent::Kind::TouchUp, to_design(event.button.x, event.button.y), 0, {} });
+                out.push_back({ WindowEvent::Kind::TouchUp, to_design(event.button.x, event.button.y), KeyCode::None, {} });
             }
             break;
         case SDL_KEYDOWN:
@@ -138,17 +166,18 @@ void Window::poll_events(std::vector<WindowEvent>& out)
             if (event.key.repeat)
                 break;
             const SDL_Keycode key = event.key.keysym.sym;
-            int code = 0;
-            if (key == SDLK_ESCAPE || key == SDLK_AC_BACK)
-                code = key_code_back;
-            else if (key == SDLK_BACKSPACE)
-                code = key_code_backspace;
-            out.push_back({ event.type == SDL_KEYDOWN ? WindowEvent::Kind::KeyDown : WindowEvent::Kind::KeyUp, {}, code,
-                            SDL_GetKeyName(key) });
+            out.push_back({ event.type == SDL_KEYDOWN ? WindowEvent::Kind::KeyDown : WindowEvent::Kind::KeyUp, {},
+                            engine_key(key), SDL_GetKeyName(key) });
             break;
         }
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_MINIMIZED)
+                out.push_back({ WindowEvent::Kind::Background, {}, KeyCode::None, {} });
+            else if (event.window.event == SDL_WINDOWEVENT_RESTORED)
+                out.push_back({ WindowEvent::Kind::Foreground, {}, KeyCode::None, {} });
+            break;
         case SDL_TEXTINPUT:
-            out.push_back({ WindowEvent::Kind::Text, {}, 0, event.text.text });
+            out.push_back({ WindowEvent::Kind::Text, {}, KeyCode::None, event.text.text });
             break;
         default:
             break;

@@ -4,14 +4,16 @@
 //
 // Points in events are design points of the canvas shown (origin bottom-left, y up); a press in
 // the letterbox bars maps outside the design area and the input dispatch finds no widget there.
-// Only the left mouse button acts as a touch. Key codes are the engine's: 6 for back (Escape or
-// the Android back key), 7 for backspace; other keys carry code 0 and their SDL name.
+// Only the left mouse button acts as a touch. Keys carry the engine's key codes (Escape and the
+// Android back key are Back, 6; Backspace is 7); keys without an engine code are KeyCode::None
+// and carry their SDL name.
 //
 // Ownership: the window holds one use of SDL's video subsystem (SdlContext) for its lifetime.
 
 #include "engine/backend/SdlCanvas.h"
 #include "engine/core/Geometry.h"
 #include "engine/core/Result.h"
+#include "engine/input/KeyCode.h"
 
 #include <memory>
 #include <string>
@@ -20,15 +22,13 @@
 namespace engine::backend {
 
 struct WindowEvent {
-    enum class Kind { Quit, TouchDown, TouchMove, TouchUp, KeyDown, KeyUp, Text };
+    // Background: the window was minimised (nothing is seen); Foreground: it came back.
+    enum class Kind { Quit, TouchDown, TouchMove, TouchUp, KeyDown, KeyUp, Text, Background, Foreground };
     Kind kind { Kind::Quit };
     Vec2 point;       // touch kinds: design points
-    int key_code { 0 }; // key kinds: 6 back, 7 backspace, 0 any other key
+    KeyCode key { KeyCode::None }; // key kinds
     std::string text; // Text: the UTF-8 typed; key kinds: the key's name
 };
-
-inline constexpr int key_code_back = 6;
-inline constexpr int key_code_backspace = 7;
 
 class Window {
 public:

@@ -86,9 +86,10 @@ TEST(Window, left_button_becomes_touches_and_keys_get_engine_codes)
     using K = WindowEvent::Kind;
     ASSERT_EQ(kinds, (std::vector<K> { K::TouchDown, K::TouchMove, K::TouchUp, K::KeyUp, K::KeyUp, K::KeyUp }));
     EXPECT_GT(events[1].point.x, events[0].point.x);
-    EXPECT_EQ(events[3].key_code, engine::backend::key_code_back);
-    EXPECT_EQ(events[4].key_code, engine::backend::key_code_backspace);
-    EXPECT_EQ(events[5].key_code, 0);
+    EXPECT_EQ(engine::key_code_value(events[3].key), 6);
+    EXPECT_EQ(engine::key_code_value(events[4].key), 7);
+    EXPECT_EQ(events[5].key, engine::KeyCode::None);
+    EXPECT_EQ(events[5].text, "A");
 }
 
 TEST(Window, presents_a_canvas_frame)
