@@ -224,9 +224,6 @@ private:
     static void callList(const std::vector<Button_CBInfo>& kList, const std::string& kName, engine::Node* pSender,
                          WidgetUserInfo* pUserInfo);
     engine::Node* createElement(WidgetInfo* pInfo);
-    bool changeTypeProperty(engine::Node* pNode, const std::string& kType, const std::string& kKey,
-                            const std::string& kValue);
-    void runBinding(engine::Node* pNode, WidgetUserInfo* pUserInfo, engine::Node* pBase, const stringKeyValue& kBinding);
 
     std::map<std::string, WidgetInfo*> m_kWidgetInfos; // owned
     std::vector<std::unique_ptr<QYActionInfo>> m_kActionInfos;
