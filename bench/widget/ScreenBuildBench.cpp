@@ -100,7 +100,8 @@ class Fixture {
 public:
     Fixture()
     {
-        m_folder = (std::filesystem::temp_directory_path() / ("kqmj-widget-bench-" + std::to_string(::getpid()))).string() + "/";
+        std::string scratch = "kqmj-widget-bench-" + std::to_string(::getpid());
+        m_folder = (std::filesystem::temp_directory_path() / scratch).string() + "/";
         writeFile(m_folder + "Script/BenchSkin.xml", kSkinFile);
         writeFile(m_folder + "Script/BenchScene.xml", sceneFile());
         auto png = [this](const char* name, int w, int h) {

@@ -136,7 +136,7 @@ public:
     template<typename T>
     void addButtonCB(const std::string& kName, T* pTarget, void (T::*pFunction)(engine::Node*, WidgetUserInfo*))
     {
-        addButtonCB(kName, pTarget, [pTarget, pFunction](engine::Node* n, WidgetUserInfo* i) { (pTarget->*pFunction)(n, i); });
+        addButtonCB(kName, pTarget, memberCall(pTarget, pFunction));
     }
     template<typename T>
     void addButtonCB(const std::string& kName, T* pTarget, Button_CBInfo::Function kFunction)
@@ -147,7 +147,7 @@ public:
     template<typename T>
     void addButtonCBBegin(const std::string& kName, T* pTarget, void (T::*pFunction)(engine::Node*, WidgetUserInfo*))
     {
-        addButtonCBBegin(kName, pTarget, [pTarget, pFunction](engine::Node* n, WidgetUserInfo* i) { (pTarget->*pFunction)(n, i); });
+        addButtonCBBegin(kName, pTarget, memberCall(pTarget, pFunction));
     }
     template<typename T>
     void addButtonCBBegin(const std::string& kName, T* pTarget, Button_CBInfo::Function kFunction)
@@ -208,6 +208,11 @@ public:
     void CB_QYActionSetImge(engine::Node* pNode, QYActionInfo* pAction, const std::string& kFile);
 
 private:
+    template<typename T>
+    static Button_CBInfo::Function memberCall(T* pTarget, void (T::*pFunction)(engine::Node*, WidgetUserInfo*))
+    {
+        return [pTarget, pFunction](engine::Node* pSender, WidgetUserInfo* pInfo) { (pTarget->*pFunction)(pSender, pInfo); };
+    }
     template<typename T>
     static Button_CBInfo makeCBInfo(const std::string& kName, T* pTarget, Button_CBInfo::Function kFunction)
     {

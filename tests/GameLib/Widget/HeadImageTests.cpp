@@ -127,7 +127,8 @@ TEST_F(HeadImages, a_downloaded_head_image_shows_in_every_sprite_that_asked_for_
     EXPECT_FLOAT_EQ(home.content_size().width * home.scale_x(), 40.0f) << "kept its shown size";
     EXPECT_EQ(table.content_size(), engine::Size(132, 66));
     EXPECT_FLOAT_EQ(table.scale_x(), 1.0f) << "asked without keeping the size";
-    std::string cached = engine::Files::shared().writable_directory() + ImagicDownManager::cacheName(server.address("player"), kUserId) + ".png";
+    std::string cached = engine::Files::shared().writable_directory() +
+                         ImagicDownManager::cacheName(server.address("player"), kUserId) + ".png";
     EXPECT_TRUE(engine::Files::shared().exists(cached));
 
     // A later request for the same player comes from the file at once.

@@ -36,7 +36,10 @@
 namespace engine {
 inline void PrintTo(const Vec2& v, std::ostream* os) { *os << "(" << v.x << ", " << v.y << ")"; }
 inline void PrintTo(const Size& s, std::ostream* os) { *os << s.width << " x " << s.height; }
-inline void PrintTo(const Color3B& c, std::ostream* os) { *os << "rgb(" << int(c.r) << ", " << int(c.g) << ", " << int(c.b) << ")"; }
+inline void PrintTo(const Color3B& c, std::ostream* os)
+{
+    *os << "rgb(" << int(c.r) << ", " << int(c.g) << ", " << int(c.b) << ")";
+}
 } // namespace engine
 
 namespace widget_test {
@@ -61,7 +64,8 @@ protected:
     void SetUp() override
     {
         m_folder = fresh_test_folder();
-        engine::Files::shared().set_search_paths({ m_folder, std::string(KQ_SOURCE_DIR) + "/tests/GameLib/Widget/fixtures" });
+        std::string fixtures = std::string(KQ_SOURCE_DIR) + "/tests/GameLib/Widget/fixtures";
+        engine::Files::shared().set_search_paths({ m_folder, fixtures });
         engine::Files::shared().set_writable_directory(m_folder + "writable/");
         engine::TextureCache::shared().clear();
         engine::SpriteFrameCache::shared().clear();
