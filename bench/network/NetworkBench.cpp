@@ -90,8 +90,9 @@ void BM_LoopbackRoundTrip(benchmark::State& state)
     const long in_flight = state.range(0);
     std::vector<std::uint8_t> payload(static_cast<std::size_t>(state.range(1)), 0x33);
     long sent = 0;
+    long expected = 0;
     for (auto _ : state) {
-        long target = sink.replies + 1;
+        long target = ++expected;
         while (sent < target + in_flight - 1) {
             client.send(1, 1, payload.data(), static_cast<int>(payload.size()));
             ++sent;

@@ -110,8 +110,10 @@ void Node::notify_transition_finished()
 
 void Node::exit_tree()
 {
-    if (!m_running)
+    // A node removed from inside its own on_exit is already on its way out.
+    if (!m_running || m_exiting)
         return;
+    m_exiting = true;
     on_exit();
     std::vector<RefPtr<Node>> children(m_children.begin(), m_children.end());
     for (auto& child : children) {
@@ -120,6 +122,7 @@ void Node::exit_tree()
     }
     pause();
     m_running = false;
+    m_exiting = false;
 }
 
 // --- Tree ------------------------------------------------------------------------------------
@@ -555,7 +558,15 @@ void Node::refresh_displayed_from_parent()
 void Node::schedule(std::string_view key, Scheduler::Callback callback, float interval, Scheduler::Repeat repeat)
 {
     Scheduler& scheduler = Scheduler::main();
-    scheduler.schedule(this, key, std::move(callback), interval, repeat);
+    // The callback may remove this node and drop its last reference: keep it alive until the
+    // callback returns.
+    scheduler.schedule(
+        this, key,
+        [this, callback = std::move(callback)](float dt) {
+            RefPtr<Node> keep(this);
+            callback(dt);
+        },
+        interval, repeat);
     if (!m_running)
         scheduler.pause_owner(this);
 }

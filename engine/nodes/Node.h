@@ -303,6 +303,7 @@ private:
     bool m_cascade_color { false };
 
     bool m_running { false };
+    bool m_exiting { false };
 };
 
 // The usual two-step factory: constructs T with `args`, runs its init(); on failure releases it

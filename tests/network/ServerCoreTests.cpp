@@ -274,7 +274,7 @@ TEST_F(ServerFixture, sends_and_closes_from_other_threads_and_a_clean_stop)
     EXPECT_TRUE(wait([&] { return closed == 1; }));
 
     RawClient second(server->port());
-    ASSERT_TRUE(wait([&] { return server->session_count() == 1; }));
+    ASSERT_TRUE(wait([&] { return server->accepted_count() == 2 && server->session_count() == 1; }));
     server->stop();
     EXPECT_TRUE(second.closed_by_server());
     EXPECT_EQ(closed, 2);

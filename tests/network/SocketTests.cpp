@@ -113,13 +113,18 @@ TEST_F(SocketFixture, refused_connection_reports_error_4)
 
 TEST_F(SocketFixture, attempt_that_cannot_start_reports_error_4_from_the_next_pump)
 {
-    // TCP refuses a broadcast destination locally; nothing leaves the machine.
-    socket->connect("255.255.255.255", 9);
-    EXPECT_TRUE(sink.events.empty()); // never inside connect()
-    pump_frames(1);
-    EXPECT_EQ(sink.events, std::vector<std::string> { "error 4" });
-    pump_frames(3);
-    EXPECT_EQ(sink.events.size(), 1u); // exactly one event per attempt
+    // TCP refuses a broadcast destination locally (nothing leaves the machine); a text that is no
+    // address ends up there too.
+    for (const char* address : { "255.255.255.255", "not-an-address" }) {
+        SCOPED_TRACE(address);
+        sink.events.clear();
+        socket->connect(address, 9);
+        EXPECT_TRUE(sink.events.empty()); // never inside connect()
+        pump_frames(1);
+        EXPECT_EQ(sink.events, std::vector<std::string> { "error 4" });
+        pump_frames(3);
+        EXPECT_EQ(sink.events.size(), 1u); // exactly one event per attempt
+    }
 }
 
 TEST_F(SocketFixture, pending_attempt_times_out_after_five_seconds_of_frame_time)

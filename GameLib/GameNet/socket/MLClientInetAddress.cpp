@@ -9,8 +9,10 @@ MLClientInetAddress::MLClientInetAddress()
 
 void MLClientInetAddress::setIp(const char* ip)
 {
+    // An unreadable text becomes INADDR_NONE, as the classic conversion gives: an attempt to it
+    // fails at once. (0 would quietly dial this very machine.)
     in_addr parsed {};
-    m_address.sin_addr.s_addr = (ip && inet_pton(AF_INET, ip, &parsed) == 1) ? parsed.s_addr : 0;
+    m_address.sin_addr.s_addr = (ip && inet_pton(AF_INET, ip, &parsed) == 1) ? parsed.s_addr : INADDR_NONE;
 }
 
 void MLClientInetAddress::setIp(unsigned int ip)

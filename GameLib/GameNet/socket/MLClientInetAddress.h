@@ -10,7 +10,7 @@ public:
     MLClientInetAddress();
     virtual ~MLClientInetAddress() = default;
 
-    // Dotted-decimal text only (no host-name lookup); an unreadable text leaves the address 0.
+    // Dotted-decimal text only (no host-name lookup); an unreadable text gives INADDR_NONE.
     void setIp(const char* ip);
     // A ready network-order value.
     void setIp(unsigned int ip);

@@ -34,12 +34,13 @@ namespace {
 
 engine::Result<std::uint32_t> read_uint(const rapidjson::Document& doc, const char* name, std::uint64_t max)
 {
-    auto it = doc.FindMember(name);
-    if (it == doc.MemberEnd())
+    // HasMember/operator[] rather than iterator comparisons, which C++20 finds ambiguous here.
+    if (!doc.HasMember(name))
         return engine::Error::with_message(std::string("missing \"") + name + "\"");
-    if (!it->value.IsUint64() || it->value.GetUint64() > max)
+    const rapidjson::Value& value = doc[name];
+    if (!value.IsUint64() || value.GetUint64() > max)
         return engine::Error::with_message(std::string("\"") + name + "\" must be an integer 0.." + std::to_string(max));
-    return static_cast<std::uint32_t>(it->value.GetUint64());
+    return static_cast<std::uint32_t>(value.GetUint64());
 }
 
 } // namespace
@@ -51,12 +52,12 @@ engine::Result<CipherTables> parse_cipher_json(std::string_view json)
     if (doc.HasParseError() || !doc.IsObject())
         return engine::Error::with_message("not a JSON object");
 
-    auto map_it = doc.FindMember("sendMap");
-    if (map_it == doc.MemberEnd() || !map_it->value.IsArray() || map_it->value.Size() != 256)
+    if (!doc.HasMember("sendMap") || !doc["sendMap"].IsArray() || doc["sendMap"].Size() != 256)
         return engine::Error::with_message("\"sendMap\" must be an array of 256 integers");
+    const rapidjson::Value& map = doc["sendMap"];
     std::array<std::uint8_t, 256> send_map {};
     for (rapidjson::SizeType i = 0; i < 256; ++i) {
-        const auto& v = map_it->value[i];
+        const auto& v = map[i];
         if (!v.IsUint() || v.GetUint() > 255)
             return engine::Error::with_message("\"sendMap\"[" + std::to_string(i) + "] must be 0..255");
         send_map[i] = static_cast<std::uint8_t>(v.GetUint());
