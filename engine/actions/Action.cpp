@@ -6,6 +6,7 @@ void Action::start_with_target(Node* target)
 {
     m_target = target;
     m_original_target = target;
+    ++m_run_serial;
 }
 
 void Action::stop()

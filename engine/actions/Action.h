@@ -48,10 +48,17 @@ protected:
     Action() = default;
     ~Action() override = default;
 
+    // Composites call back into user code (a call step) that may stop this action, or stop and
+    // start it again. Take run_serial() before such a call; interrupted(serial) afterwards says
+    // whether the run that made the call is over.
+    unsigned run_serial() const { return m_run_serial; }
+    bool interrupted(unsigned serial) const { return !is_running() || m_run_serial != serial; }
+
 private:
     Node* m_target { nullptr };
     Node* m_original_target { nullptr };
     int m_tag { invalid_tag };
+    unsigned m_run_serial { 0 };
 };
 
 // An action with a known duration in seconds (0 for instants).

@@ -69,6 +69,7 @@ void Sequence::stop()
 void Sequence::update(float t)
 {
     float now = t * duration();
+    const unsigned run = run_serial();
     while (m_current < m_actions.size()) {
         FiniteTimeAction& child = *m_actions[m_current];
         if (!m_current_started) {
@@ -79,7 +80,7 @@ void Sequence::update(float t)
         // At t = 1 every remaining child is due, whatever rounding did to the start times.
         if (t >= 1.0f || now + boundary_tolerance >= end) {
             child.update(1.0f);
-            if (!is_running())
+            if (interrupted(run))
                 return; // the child stopped the sequence (or removed its target)
             if (child.is_running())
                 child.stop();
@@ -137,6 +138,7 @@ void Spawn::stop()
 void Spawn::update(float t)
 {
     float now = t * duration();
+    const unsigned run = run_serial();
     for (std::size_t i = 0; i < m_actions.size(); ++i) {
         if (m_finished[i])
             continue;
@@ -145,7 +147,7 @@ void Spawn::update(float t)
         if (child.duration() > 0.0f && t < 1.0f)
             local = std::min(1.0f, now / child.duration());
         child.update(local);
-        if (!is_running())
+        if (interrupted(run))
             return;
         if (local >= 1.0f) {
             m_finished[i] = true;
@@ -190,9 +192,10 @@ void Repeat::stop()
 void Repeat::update(float t)
 {
     float runs = t * static_cast<float>(m_times); // how many runs of the child are over
+    const unsigned run = run_serial();
     while (m_completed < m_times && (t >= 1.0f || runs + boundary_tolerance >= static_cast<float>(m_completed + 1))) {
         m_action->update(1.0f);
-        if (!is_running())
+        if (interrupted(run))
             return;
         if (m_action->is_running())
             m_action->stop();
@@ -229,8 +232,9 @@ void RepeatForever::stop()
 
 void RepeatForever::step(float dt)
 {
+    const unsigned run = run_serial();
     m_action->step(dt);
-    if (!is_running() || !m_action->is_done())
+    if (interrupted(run) || !m_action->is_done())
         return;
     float duration = m_action->duration();
     float overshoot = m_action->elapsed() - duration;
@@ -242,7 +246,7 @@ void RepeatForever::step(float dt)
     // The first step of a fresh run counts as time 0; then the time past the end of the old
     // run (at most one run's worth: a long frame does not replay many runs).
     m_action->step(0.0f);
-    if (overshoot > 0.0f && is_running())
+    if (overshoot > 0.0f && !interrupted(run))
         m_action->step(std::fmod(overshoot, duration));
 }
 

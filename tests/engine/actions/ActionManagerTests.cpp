@@ -141,3 +141,24 @@ TEST_F(ManagerFixture, a_node_destroyed_with_paused_actions_leaves_nothing_behin
     EXPECT_EQ(ActionManager::main().number_of_running_actions_in_target(address), 0u);
     EXPECT_EQ(stops, 0); // no stop() on a node that is being destroyed
 }
+
+TEST_F(ManagerFixture, a_call_that_restarts_its_own_sequence_ends_the_old_run)
+{
+    int counted = 0;
+    bool restarted = false;
+    RefPtr<Action> sequence;
+    sequence = Sequence::create(CallFunc::create([&] {
+                                    if (restarted)
+                                        return;
+                                    restarted = true;
+                                    node->stop_all_actions();
+                                    node->run_action(sequence.get());
+                                }),
+                                CallFunc::create([&] { ++counted; }));
+    node->run_action(sequence.get());
+    driver.run_frames(1);
+    EXPECT_EQ(counted, 0); // the interrupted run does not go on
+    driver.run_frames(1);
+    EXPECT_EQ(counted, 1); // the new run goes through from its start
+    sequence = nullptr;
+}

@@ -121,3 +121,41 @@ TEST(Director, reset_ends_the_scene_and_forgets_everything)
     EXPECT_EQ(ActionManager::main().number_of_running_actions(), 0u);
     EXPECT_EQ(Scheduler::main().size(), 0u);
 }
+
+TEST(FrameDriver, frames_are_drawn_into_a_plugged_in_surface_which_captures_them)
+{
+    struct RecordingSurface final : engine::testing::ScreenSurface {
+        engine::testing::NullCanvas canvas_;
+        int begun { 0 };
+        int ended { 0 };
+        std::string saved;
+        Canvas& canvas() override { return canvas_; }
+        void begin_frame() override { ++begun; }
+        void end_frame() override { ++ended; }
+        Result<void> save_png(const std::string& path) override
+        {
+            saved = path;
+            return {};
+        }
+    };
+    struct Tile final : Node {
+        void draw(Canvas& canvas, const AffineTransform& world) override { canvas.fill_rect({ 0, 0, 1, 1 }, world, {}); }
+    };
+
+    FrameDriver driver;
+    driver.scene().add_child(create_node<Tile>());
+    EXPECT_TRUE(driver.capture("frame.png").is_error()); // nothing to capture from yet
+    driver.run_frames(1);
+    EXPECT_EQ(driver.null_canvas().rects_filled(), 1u);
+
+    auto surface = std::make_unique<RecordingSurface>();
+    RecordingSurface* raw = surface.get();
+    driver.set_surface(std::move(surface));
+    driver.run_frames(3);
+    EXPECT_EQ(raw->begun, 3);
+    EXPECT_EQ(raw->ended, 3);
+    EXPECT_EQ(raw->canvas_.rects_filled(), 3u);
+    EXPECT_EQ(driver.null_canvas().rects_filled(), 1u);
+    EXPECT_FALSE(driver.capture("frame.png").is_error());
+    EXPECT_EQ(raw->saved, "frame.png");
+}
