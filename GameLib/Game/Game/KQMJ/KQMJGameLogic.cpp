@@ -848,6 +848,48 @@ struct CollectStandIns {
     }
 };
 
+// IsQiXiaoDui for a weave-free hand plus one card of each index in turn: only the entry of
+// the added card changes, so the odd entries are counted once.
+class SevenPairs {
+public:
+    SevenPairs(const uint8_t counts[MAX_INDEX], uint8_t magic)
+        : m_counts(counts)
+        , m_magic(magic)
+    {
+        for (uint8_t i = 0; i < MAX_INDEX; ++i) {
+            if (i != magic)
+                m_odd += odd(counts[i]);
+        }
+    }
+
+    bool with(uint8_t index) const
+    {
+        if (m_magic == MAX_INDEX)
+            return m_odd - odd(m_counts[index]) + odd(m_counts[index] + 1) == 0;
+        if (index == m_magic)
+            return m_odd <= m_counts[m_magic] + 1u;
+        return m_odd - odd(m_counts[index]) + odd(m_counts[index] + 1) <= m_counts[m_magic];
+    }
+
+private:
+    static unsigned odd(unsigned count) { return count == 1 || count == 3; }
+
+    const uint8_t* m_counts;
+    uint8_t m_magic;
+    unsigned m_odd { 0 };
+};
+
+// Colours (0-3) among the cards that are not magic.
+unsigned colours_outside(const uint8_t counts[MAX_INDEX], uint8_t magic)
+{
+    bool seen[4] = {};
+    for (uint8_t i = 0; i < MAX_INDEX; ++i) {
+        if (i != magic && counts[i] > 0)
+            seen[i / 9] = true;
+    }
+    return unsigned { seen[0] } + seen[1] + seen[2] + seen[3];
+}
+
 } // namespace
 
 bool CGameLogic::isTingCardCS(const uint8_t cbCardIndex[MAX_INDEX], const tagWeaveItem WeaveItem[], uint8_t cbWeaveCount) const
@@ -863,17 +905,23 @@ bool CGameLogic::isTingCardCS(const uint8_t cbCardIndex[MAX_INDEX], const tagWea
 
     uint8_t temp[MAX_INDEX];
     std::memcpy(temp, cbCardIndex, MAX_INDEX);
+    const detail::PlainSplitFilter plain(cbCardIndex);
+    const SevenPairs seven_pairs(cbCardIndex, m_cbMagicIndex);
+    // Adding a card never removes a colour: two colours in hand rule one colour out for good.
+    const bool one_colour_possible = colours_outside(cbCardIndex, m_cbMagicIndex) < 2;
     for (uint8_t i = 0; i < SUIT_INDEX_COUNT; ++i) {
         const uint8_t card = detail::card_of_index(i);
-        if (IsQiXiaoDui(temp, WeaveItem, cbWeaveCount, card))
+        if (cbWeaveCount == 0 && seven_pairs.with(i))
             return true;
         if (cbWeaveCount == MAX_WEAVE && IsDanDiao(temp, card))
             return true;
         temp[i]++;
-        // Any completing shape decides, so the cheap colour test goes before the split.
-        bool waiting = IsQingYiSe(temp, WeaveItem, cbWeaveCount, card);
+        // Any completing shape decides, so the cheap tests go before the split.
+        bool waiting = one_colour_possible && IsQingYiSe(temp, WeaveItem, cbWeaveCount, card);
+        const bool wild = m_cbMagicIndex != MAX_INDEX && temp[m_cbMagicIndex] > 0;
         uint8_t less = 0;
-        if (!waiting && check_split_input(temp, WeaveItem, cbWeaveCount, less) == SplitCheck::Ok) {
+        if (!waiting && (wild || plain.may_split_with(i))
+            && check_split_input(temp, WeaveItem, cbWeaveCount, less) == SplitCheck::Ok) {
             FindChangshaShape shape { weave_chi };
             visit_splits(temp, m_cbMagicIndex, less, shape);
             waiting = shape.found;

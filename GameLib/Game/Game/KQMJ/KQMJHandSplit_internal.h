@@ -9,11 +9,15 @@
 //   - a prefix whose slots cannot be filled fails for every completion;
 //   - candidates are ordered by their lowest index and consume only their own indices or the
 //     magic index, so non-magic cards below the next candidate's lowest index stay in the hand
-//     for good; more than two of them, or two different ones, can never end as the pair.
+//     for good; more than two of them, or two different ones, can never end as the pair;
+//   - a group holds at most three cards, within three neighbouring indices of one suit, so the
+//     cards left need at least so many more groups; more than the levels left (plus one for
+//     what the pair may take) cannot be placed.
 // Trusted paths: the caller has checked the count (2..14, 3k+2) and the weave total.
 
 #include "GameLib/Game/Game/KQMJ/KQMJCardDefine.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -87,6 +91,42 @@ inline void build_kind_list(const uint8_t counts[MAX_INDEX], uint8_t magic, Kind
     }
 }
 
+// Without magic cards every group lies inside one suit or is a peng of one honour, so a hand
+// that splits has every suit total and every honour count a multiple of three, except the one
+// part that holds the pair. Checks that for a hand plus one suit card, at the cost of three sums.
+class PlainSplitFilter {
+public:
+    explicit PlainSplitFilter(const uint8_t counts[MAX_INDEX])
+    {
+        for (uint8_t i = 0; i < SUIT_INDEX_COUNT; ++i)
+            m_suit_total[i / 9] += counts[i];
+        for (uint8_t i = SUIT_INDEX_COUNT; i < MAX_INDEX; ++i)
+            note(counts[i]);
+    }
+
+    bool may_split_with(uint8_t suit_index) const
+    {
+        unsigned ones = m_ones, twos = m_twos;
+        for (unsigned s = 0; s < 3; ++s) {
+            unsigned total = m_suit_total[s] + (suit_index / 9 == s ? 1 : 0);
+            ones += total % 3 == 1;
+            twos += total % 3 == 2;
+        }
+        return ones == 0 && twos == 1;
+    }
+
+private:
+    void note(unsigned count)
+    {
+        m_ones += count % 3 == 1;
+        m_twos += count % 3 == 2;
+    }
+
+    unsigned m_suit_total[3] {};
+    unsigned m_ones { 0 };
+    unsigned m_twos { 0 };
+};
+
 // The pair left by a complete combination: the first exact pair of the scan, else the last
 // index that pairs with a magic card.
 struct Pair {
@@ -132,12 +172,16 @@ private:
     // False once the visitor asked to stop.
     bool descend(uint8_t level, uint16_t from)
     {
+        if (groups_needed() > m_less - level + 1u)
+            return true;
         const uint16_t last = static_cast<uint16_t>(m_kinds.count - (m_less - level));
         const bool leaf = level + 1 == m_less;
         for (uint16_t q = from; q <= last; ++q) {
             const KindEntry& kind = m_kinds.entries[q];
             if (stuck_cards_fail(kind.cardIndex[0]))
                 break;
+            if (leaf && outside_cards_fail(kind))
+                continue;
             if (!apply(kind, m_used[level]))
                 continue;
             m_chosen[level] = &kind;
@@ -165,6 +209,47 @@ private:
         if ((stuck & (stuck - 1)) != 0)
             return true; // two different cards left for good: no pair
         return m_counts[std::countr_zero(stuck)] > 2;
+    }
+
+    // A lower bound of the groups the non-magic cards left need. Cards three or more indices
+    // apart (or in different suits, or different honours) never share a group, so each such
+    // cluster counts on its own: at least a third of its cards, and at least the windows of three
+    // neighbouring indices it takes to cover its indices.
+    unsigned groups_needed() const
+    {
+        uint64_t rest = m_present & m_non_magic;
+        unsigned total = 0;
+        while (rest != 0) {
+            const unsigned first = static_cast<unsigned>(std::countr_zero(rest));
+            const unsigned suit_end = first < SUIT_INDEX_COUNT ? (first / 9 + 1) * 9 : first + 1;
+            unsigned cards = 0, windows = 0, last = first, window_end = 0;
+            for (unsigned p = first; rest != 0; p = static_cast<unsigned>(std::countr_zero(rest))) {
+                if (p >= suit_end || p > last + 2)
+                    break;
+                cards += m_counts[p];
+                if (windows == 0 || p > window_end) {
+                    ++windows;
+                    window_end = p + 2;
+                }
+                last = p;
+                rest &= rest - 1;
+            }
+            total += std::max(windows, (cards + 2) / 3);
+        }
+        return total;
+    }
+
+    // For the last group: whatever it does not cover is the pair, so at most one index may
+    // hold non-magic cards outside it.
+    bool outside_cards_fail(const KindEntry& kind) const
+    {
+        uint64_t window = kind.kind == ACT_PENG ? uint64_t { 1 } << kind.cardIndex[0] : uint64_t { 7 } << kind.cardIndex[0];
+        uint64_t outside = m_present & m_non_magic & ~window;
+        if (outside == 0)
+            return false;
+        if ((outside & (outside - 1)) != 0)
+            return true;
+        return m_counts[std::countr_zero(outside)] > 2;
     }
 
     bool apply(const KindEntry& kind, uint8_t used[3])
