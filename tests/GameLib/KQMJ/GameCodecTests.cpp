@@ -25,6 +25,8 @@ void put_le(std::vector<uint8_t>& bytes, size_t offset, uint64_t value, size_t w
         bytes[offset + i] = static_cast<uint8_t>(value >> (8 * i));
 }
 
+// Record fields are packed: compare copies (unary +), never references into the record.
+
 } // namespace
 
 TEST(GameCodec, client_requests_encode_to_their_wire_bytes)
@@ -43,8 +45,8 @@ TEST(GameCodec, server_records_decode_fields_from_their_offsets)
     std::vector<uint8_t> out_card { 0x02, 0x00, 0x15 };
     CMD_S_OutCard discard {};
     ASSERT_TRUE(DecodeRecord(out_card.data(), out_card.size(), discard));
-    EXPECT_EQ(discard.outChair, 2);
-    EXPECT_EQ(discard.outCard, 0x15);
+    EXPECT_EQ(+discard.outChair, 2);
+    EXPECT_EQ(+discard.outCard, 0x15);
 
     std::vector<uint8_t> start(70, 0);
     put_le(start, 4, 3, 2);
@@ -55,12 +57,12 @@ TEST(GameCodec, server_records_decode_fields_from_their_offsets)
     start[69] = 1;
     CMD_S_GameStart game_start {};
     ASSERT_TRUE(DecodeRecord(start.data(), start.size(), game_start));
-    EXPECT_EQ(game_start.bankerChair, 3);
-    EXPECT_EQ(game_start.actionMask, ACT_HU | ACT_GANG);
-    EXPECT_EQ(game_start.cards[0], 0x01);
-    EXPECT_EQ(game_start.cards[12], 0x29);
-    EXPECT_EQ(game_start.leftCardCount, 55);
-    EXPECT_EQ(game_start.xiaoHuPhase, 1);
+    EXPECT_EQ(+game_start.bankerChair, 3);
+    EXPECT_EQ(+game_start.actionMask, ACT_HU | ACT_GANG);
+    EXPECT_EQ(+game_start.cards[0], 0x01);
+    EXPECT_EQ(+game_start.cards[12], 0x29);
+    EXPECT_EQ(+game_start.leftCardCount, 55);
+    EXPECT_EQ(+game_start.xiaoHuPhase, 1);
 
     std::vector<uint8_t> end(422, 0);
     put_le(end, 60 + 2 * 3, 1, 2);
@@ -75,16 +77,16 @@ TEST(GameCodec, server_records_decode_fields_from_their_offsets)
     end[421] = 2;
     CMD_S_GameEnd game_end {};
     ASSERT_TRUE(DecodeRecord(end.data(), end.size(), game_end));
-    EXPECT_EQ(game_end.provideChair[3], 1);
-    EXPECT_EQ(game_end.huRightC[2], 0x4000u);
-    EXPECT_EQ(game_end.totalScore[1], -12);
-    EXPECT_EQ(game_end.gangScore[0], -5);
-    EXPECT_EQ(game_end.weaveCount[2], 1);
-    EXPECT_EQ(game_end.weaves[2][0].weaveKind, ACT_PENG);
-    EXPECT_EQ(game_end.weaves[2][0].centerCard, 0x33);
-    EXPECT_EQ(game_end.birdCards[9], 0x19);
-    EXPECT_EQ(game_end.birdCount, 10);
-    EXPECT_EQ(game_end.birdHitTotal, 2);
+    EXPECT_EQ(+game_end.provideChair[3], 1);
+    EXPECT_EQ(+game_end.huRightC[2], 0x4000u);
+    EXPECT_EQ(+game_end.totalScore[1], -12);
+    EXPECT_EQ(+game_end.gangScore[0], -5);
+    EXPECT_EQ(+game_end.weaveCount[2], 1);
+    EXPECT_EQ(+game_end.weaves[2][0].weaveKind, ACT_PENG);
+    EXPECT_EQ(+game_end.weaves[2][0].centerCard, 0x33);
+    EXPECT_EQ(+game_end.birdCards[9], 0x19);
+    EXPECT_EQ(+game_end.birdCount, 10);
+    EXPECT_EQ(+game_end.birdHitTotal, 2);
 
     std::vector<uint8_t> play(429, 0);
     put_le(play, 10, INVALID_CHAIR, 2);
@@ -96,13 +98,13 @@ TEST(GameCodec, server_records_decode_fields_from_their_offsets)
     play[428] = 1;
     CMD_S_StatusPlay status {};
     ASSERT_TRUE(DecodeRecord(play.data(), play.size(), status));
-    EXPECT_EQ(status.currentChair, INVALID_CHAIR);
-    EXPECT_EQ(status.discardCards[3][59], 0x07);
-    EXPECT_EQ(status.handCount, 14);
-    EXPECT_EQ(status.handCards[13], 0x35);
-    EXPECT_EQ(status.weaveCount[1], 4);
-    EXPECT_EQ(status.weaves[1][3].centerCard, 0x18);
-    EXPECT_EQ(status.hasCSGang[3], 1);
+    EXPECT_EQ(+status.currentChair, INVALID_CHAIR);
+    EXPECT_EQ(+status.discardCards[3][59], 0x07);
+    EXPECT_EQ(+status.handCount, 14);
+    EXPECT_EQ(+status.handCards[13], 0x35);
+    EXPECT_EQ(+status.weaveCount[1], 4);
+    EXPECT_EQ(+status.weaves[1][3].centerCard, 0x18);
+    EXPECT_EQ(+status.hasCSGang[3], 1);
 }
 
 TEST(GameCodec, a_message_of_another_length_is_not_the_record)
@@ -111,7 +113,7 @@ TEST(GameCodec, a_message_of_another_length_is_not_the_record)
     CMD_S_GameStart start {};
     for (size_t size : { size_t { 0 }, size_t { 69 }, size_t { 71 } }) {
         EXPECT_FALSE(DecodeRecord(bytes.data(), size, start)) << size;
-        EXPECT_EQ(start.bankerChair, 0) << "a refused decode leaves the record alone";
+        EXPECT_EQ(+start.bankerChair, 0) << "a refused decode leaves the record alone";
     }
     EXPECT_TRUE(DecodeRecord(bytes.data(), 70, start));
     MasterLeftCard left {};

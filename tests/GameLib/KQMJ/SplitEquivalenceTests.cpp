@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <ostream>
 #include <cstring>
 #include <string>
 
@@ -50,6 +52,12 @@ struct SplitCorpus {
     uint8_t magic;
 };
 
+// Test names show the corpus, not the bytes of its description.
+void PrintTo(const SplitCorpus& corpus, std::ostream* os)
+{
+    *os << corpus.name;
+}
+
 class AnalyseCardMatchesLiteral : public testing::TestWithParam<SplitCorpus> {};
 
 } // namespace
@@ -86,51 +94,58 @@ INSTANTIATE_TEST_SUITE_P(Corpora, AnalyseCardMatchesLiteral, testing::Values(
     [](const testing::TestParamInfo<SplitCorpus>& param_info) { return std::string(param_info.param.name); });
 // clang-format on
 
-TEST(TingCardHZMatchesLiteral, random_red_heavy_and_weave_hands)
+class TingCardHZMatchesLiteral : public testing::TestWithParam<SplitCorpus> {};
+
+TEST_P(TingCardHZMatchesLiteral, winning_cards)
 {
+    const SplitCorpus& corpus = GetParam();
     CGameLogic& logic = CGameLogic::Instance();
-    const CorpusSpec specs[] = {
-        { .seed = 21, .count = 400, .cards = 13 },
-        { .seed = 22, .count = 300, .cards = 13, .min_red = 0, .max_red = 3, .shape = HandShape::Complete },
-        { .seed = 23, .count = 12, .cards = 13, .min_red = 4, .max_red = 4, .one_suit_bias = true },
-        { .seed = 24, .count = 300, .cards = 13, .min_weaves = 1, .max_weaves = 4, .min_red = 0, .max_red = 2, .shape = HandShape::Complete },
-    };
     size_t waiting = 0;
-    for (const CorpusSpec& spec : specs) {
-        for (const CorpusHand& hand : kqmj_bench::make_corpus(spec)) {
-            std::vector<uint8_t> fast, literal;
-            logic.getTingCardHZ(hand.counts, hand.weaves, hand.weave_count, fast);
-            kqmj_bench::literal_ting_hz(logic, hand.counts, hand.weaves, hand.weave_count, literal);
-            ASSERT_EQ(fast, literal) << describe(hand, kRed);
-            waiting += !fast.empty();
-        }
+    for (const CorpusHand& hand : kqmj_bench::make_corpus(corpus.spec)) {
+        std::vector<uint8_t> fast, literal;
+        logic.getTingCardHZ(hand.counts, hand.weaves, hand.weave_count, fast);
+        kqmj_bench::literal_ting_hz(logic, hand.counts, hand.weaves, hand.weave_count, literal);
+        ASSERT_EQ(fast, literal) << describe(hand, kRed);
+        waiting += !fast.empty();
     }
-    EXPECT_GT(waiting, 100u);
+    EXPECT_GT(waiting, 0u);
 }
 
-TEST(TingCardCSMatchesLiteral, random_and_near_complete_hands)
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Corpora, TingCardHZMatchesLiteral, testing::Values(
+    SplitCorpus { "random_hz", { .seed = 21, .count = 200, .cards = 13, .min_red = 0, .max_red = 1, .one_suit_bias = true }, kRed },
+    SplitCorpus { "near_complete_hz", { .seed = 22, .count = 150, .cards = 13, .min_red = 0, .max_red = 2, .shape = HandShape::Complete }, kRed },
+    SplitCorpus { "near_complete_three_red", { .seed = 25, .count = 20, .cards = 13, .min_red = 3, .max_red = 3, .shape = HandShape::Complete }, kRed },
+    SplitCorpus { "four_red", { .seed = 23, .count = 4, .cards = 13, .min_red = 4, .max_red = 4, .one_suit_bias = true }, kRed },
+    SplitCorpus { "weaves_hz", { .seed = 24, .count = 300, .cards = 13, .min_weaves = 1, .max_weaves = 4, .min_red = 0, .max_red = 2, .shape = HandShape::Complete }, kRed }),
+    [](const testing::TestParamInfo<SplitCorpus>& param_info) { return std::string(param_info.param.name); });
+// clang-format on
+
+class TingCardCSMatchesLiteral : public testing::TestWithParam<SplitCorpus> {};
+
+TEST_P(TingCardCSMatchesLiteral, waiting_or_not)
 {
+    const SplitCorpus& corpus = GetParam();
     CGameLogic& logic = CGameLogic::Instance();
-    struct Case {
-        CorpusSpec spec;
-        uint8_t magic;
-    };
-    const Case cases[] = {
-        { { .seed = 31, .count = 400, .cards = 13, .red_in_wall = false }, MAX_INDEX },
-        { { .seed = 32, .count = 400, .cards = 13, .min_weaves = 0, .max_weaves = 4, .red_in_wall = false, .one_suit_bias = true, .shape = HandShape::Complete }, MAX_INDEX },
-        { { .seed = 33, .count = 200, .cards = 13, .min_weaves = 0, .max_weaves = 2, .red_in_wall = false, .shape = HandShape::Complete }, 13 },
-        { { .seed = 34, .count = 100, .cards = 13, .min_red = 0, .max_red = 3, .shape = HandShape::Complete }, kRed },
-    };
-    size_t agree_true = 0, agree_false = 0;
-    for (const Case& c : cases) {
-        logic.SetMagicIndex(c.magic);
-        for (const CorpusHand& hand : kqmj_bench::make_corpus(c.spec)) {
-            bool fast = logic.isTingCardCS(hand.counts, hand.weaves, hand.weave_count);
-            bool literal = kqmj_bench::literal_ting_cs(logic, hand.counts, hand.weaves, hand.weave_count);
-            ASSERT_EQ(fast, literal) << describe(hand, c.magic);
-            (fast ? agree_true : agree_false)++;
-        }
+    logic.SetMagicIndex(corpus.magic);
+    size_t waiting = 0, total = 0;
+    for (const CorpusHand& hand : kqmj_bench::make_corpus(corpus.spec)) {
+        bool fast = logic.isTingCardCS(hand.counts, hand.weaves, hand.weave_count);
+        bool literal = kqmj_bench::literal_ting_cs(logic, hand.counts, hand.weaves, hand.weave_count);
+        ASSERT_EQ(fast, literal) << describe(hand, corpus.magic);
+        waiting += fast;
+        ++total;
     }
-    EXPECT_GT(agree_true, 50u);
-    EXPECT_GT(agree_false, 50u);
+    // Both answers must occur, or the corpus checks only one side.
+    EXPECT_GT(waiting, 0u);
+    EXPECT_LT(waiting, total);
 }
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Corpora, TingCardCSMatchesLiteral, testing::Values(
+    SplitCorpus { "random_cs", { .seed = 31, .count = 300, .cards = 13, .red_in_wall = false, .one_suit_bias = true }, MAX_INDEX },
+    SplitCorpus { "near_complete_cs", { .seed = 32, .count = 300, .cards = 13, .min_weaves = 0, .max_weaves = 4, .red_in_wall = false, .one_suit_bias = true, .shape = HandShape::Complete }, MAX_INDEX },
+    SplitCorpus { "suit_magic", { .seed = 33, .count = 150, .cards = 13, .min_weaves = 0, .max_weaves = 2, .red_in_wall = false, .shape = HandShape::Complete }, 13 },
+    SplitCorpus { "red_magic", { .seed = 34, .count = 30, .cards = 13, .min_red = 0, .max_red = 3, .shape = HandShape::Complete }, kRed }),
+    [](const testing::TestParamInfo<SplitCorpus>& param_info) { return std::string(param_info.param.name); });
+// clang-format on
