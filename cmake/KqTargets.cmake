@@ -47,19 +47,20 @@ endfunction()
 # kq_test(NAME SOURCES ... [LIBS ...] [TIMEOUT seconds] [SERIAL])
 # A GoogleTest executable whose tests are registered one by one with CTest. Tests run with
 # the source tree in KQ_SOURCE_DIR, a private scratch folder in KQ_TEST_TMP and SDL's dummy
-# video and audio drivers, so they never need a display or a sound card.
+# video and audio drivers, so they never need a display or a sound card (see TestEnvironment.cpp).
 function(kq_test name)
     cmake_parse_arguments(ARG "SERIAL" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 120)
     endif()
-    add_executable(${name} ${ARG_SOURCES})
+    # tests/support/TestEnvironment.cpp sets the test environment inside the binary: the
+    # ENVIRONMENT property of discovered tests cannot carry a list of variables.
+    add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/TestEnvironment.cpp)
     target_compile_options(${name} PRIVATE ${KQ_WARNINGS})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
     target_compile_definitions(${name} PRIVATE KQ_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-                               KQ_BINARY_DIR="${PROJECT_BINARY_DIR}")
-    set(props ENVIRONMENT "KQ_SOURCE_DIR=${PROJECT_SOURCE_DIR};KQ_TEST_TMP=${PROJECT_BINARY_DIR}/test-tmp/${name};SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy"
-              TIMEOUT ${ARG_TIMEOUT})
+                               KQ_BINARY_DIR="${PROJECT_BINARY_DIR}" KQ_TEST_NAME="${name}")
+    set(props TIMEOUT ${ARG_TIMEOUT})
     if(ARG_SERIAL)
         list(APPEND props RUN_SERIAL TRUE)
     endif()

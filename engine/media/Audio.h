@@ -2,7 +2,7 @@
 // The audio interface: one background track and short effects. Paths are resource names or
 // absolute paths. Volumes are 0..1. The desktop installs an SDL2_mixer engine
 // (engine::backend::install()); tests install a RecordingAudioEngine and read what was asked.
-// Until one is installed, a silent engine that only remembers volumes answers.
+// Until one is installed, a SilentAudioEngine answers (it plays nothing and remembers the state).
 
 #include <string>
 #include <string_view>
@@ -22,7 +22,8 @@ public:
     virtual void set_background_music_volume(float volume) = 0;
     virtual float background_music_volume() const = 0;
 
-    // Returns an id for stop_effect (0 when nothing could be played).
+    // pitch 1 = as recorded (engines may ignore it), pan -1 left .. 0 centre .. 1 right, gain 0..1
+    // on top of the effects volume. Returns an id for stop_effect (0 when nothing could be played).
     virtual unsigned play_effect(std::string_view path, bool loop, float pitch, float pan, float gain) = 0;
     virtual void preload_effect(std::string_view path) = 0;
     virtual void stop_effect(unsigned id) = 0;

@@ -30,8 +30,13 @@ class TextService {
 public:
     virtual ~TextService() = default;
 
-    // Size of the text as render() would draw it (line feeds start new lines).
+    // Size of the text as render() would draw it, in whole pixels (line feeds start new lines;
+    // layout rules in engine/media/TextLayout.h). An empty text without dimensions is 0 x 0.
     virtual Size measure(std::string_view utf8, const TextStyle& style) = 0;
+    // The text drawn into an image of exactly measure()'s size, rows top to bottom. Pixels are
+    // straight (not premultiplied) RGBA like every decoded image: glyph coverage is in the alpha
+    // channel, and where nothing is drawn the pixel is the text colour with alpha 0, so linear
+    // filtering never darkens glyph edges. Draw it like any other texture.
     virtual Image render(std::string_view utf8, const TextStyle& style) = 0;
 
     static TextService& shared();

@@ -45,7 +45,9 @@ private:
 };
 
 // Loaded textures by full path (or by the key given for generated images). The cache retains
-// what it holds until it is removed or the cache is cleared.
+// what it holds until it is removed or the cache is cleared. A name is looked up as a key first
+// and then as the full path it resolves to. A file that failed to load is not remembered, so a
+// file that appears later (a finished download) loads on the next request. Main thread only.
 class TextureCache {
 public:
     static TextureCache& shared();
@@ -58,7 +60,10 @@ public:
     Texture* add_image(Image image, const std::string& key);
     // The cached texture of a name or key, without loading.
     Texture* get(std::string_view name) const;
+    // Drops the entry of a name or key; users that retain the texture keep it.
     void remove(std::string_view name);
+    // Drops every texture that nobody but the cache retains.
+    void remove_unused();
     void clear();
     std::size_t size() const { return m_textures.size(); }
 

@@ -1,0 +1,26 @@
+#pragma once
+// Command line of the reference server. Each part runs only when its port is given, so a run
+// can start the parts it needs (and later parts add their own options here).
+
+#include "engine/core/Result.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kqsrv {
+
+struct ServerOptions {
+    std::optional<int> oauth_port;     // --oauth-port N (0 = a free port)
+    std::optional<int> oauth_tls_port; // --oauth-tls-port N
+    std::string tls_certificate;       // --tls-cert FILE (default <config>/tls/oauth.crt)
+    std::string tls_key;               // --tls-key FILE (default <config>/tls/oauth.key)
+    std::string config_dir { "config" }; // --config DIR
+    std::string data_dir { "data" };     // --data DIR
+    std::string host { "127.0.0.1" };    // --host ADDRESS
+
+    static engine::Result<ServerOptions> parse(const std::vector<std::string>& arguments);
+    static const char* usage();
+};
+
+} // namespace kqsrv

@@ -1,0 +1,80 @@
+// The reference server: runs the parts named on the command line until SIGINT or SIGTERM.
+// Each part prints "listening <part> <address>:<port>" once it accepts connections.
+
+#include "engine/core/Log.h"
+#include "server/app/ServerOptions.h"
+#include "server/oauth/OAuthServer.h"
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <pthread.h>
+
+namespace {
+
+void announce(const char* part, const std::string& host, int port)
+{
+    std::printf("listening %s %s:%d\n", part, host.c_str(), port);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Blocked before any server thread starts, so only sigwait below ever sees them.
+    sigset_t stop_signals;
+    sigemptyset(&stop_signals);
+    sigaddset(&stop_signals, SIGINT);
+    sigaddset(&stop_signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    auto parsed = kqsrv::ServerOptions::parse(std::vector<std::string>(argv + 1, argv + argc));
+    if (parsed.is_error()) {
+        std::fprintf(stderr, "kqmj-server: %s\n%s", parsed.error().message.c_str(), kqsrv::ServerOptions::usage());
+        return 2;
+    }
+    const kqsrv::ServerOptions& options = parsed.value();
+    std::error_code ignored;
+    std::filesystem::create_directories(options.data_dir, ignored);
+
+    std::unique_ptr<kqsrv::OAuthServer> oauth;
+    if (options.oauth_port || options.oauth_tls_port) {
+        auto config = kqsrv::OAuthStubConfig::load(options.config_dir + "/wechat.json");
+        if (config.is_error()) {
+            std::fprintf(stderr, "kqmj-server: %s\n", config.error().message.c_str());
+            return 1;
+        }
+        oauth = std::make_unique<kqsrv::OAuthServer>(config.release_value());
+        if (options.oauth_port) {
+            auto port = oauth->start_http(options.host, *options.oauth_port);
+            if (port.is_error()) {
+                std::fprintf(stderr, "kqmj-server: %s\n", port.error().message.c_str());
+                return 1;
+            }
+            announce("oauth", options.host, port.value());
+        }
+        if (options.oauth_tls_port) {
+            auto port = oauth->start_https(options.host, *options.oauth_tls_port, options.tls_certificate,
+                                           options.tls_key);
+            if (port.is_error()) {
+                std::fprintf(stderr, "kqmj-server: %s\n", port.error().message.c_str());
+                return 1;
+            }
+            announce("oauth-tls", options.host, port.value());
+        }
+    }
+    if (!oauth) {
+        std::fprintf(stderr, "kqmj-server: nothing to run\n%s", kqsrv::ServerOptions::usage());
+        return 2;
+    }
+
+    int received = 0;
+    sigwait(&stop_signals, &received);
+    engine::log_format(engine::LogLevel::Info, "SERVER: signal %d, stopping", received);
+    oauth->stop();
+    engine::log_info("SERVER: stopped");
+    return 0;
+}

@@ -1,0 +1,159 @@
+#pragma once
+// The servers' wire core: a non-blocking accept loop (epoll) on a loopback address, one session
+// per connection with the server side of the framing and cipher, handlers by (main, sub), a
+// heartbeat sender and per-session send queues with a cap.
+//
+// Threads: everything (handlers, open/close callbacks, posted functions) runs on the loop
+// thread, the one inside run(). Register handlers before run()/start(). From other threads only
+// send(id, ...), close(id), post(), stop() and the read-only getters are allowed.
+//
+//     auto server = TRY(kqsrv::Server::create({}));          // 127.0.0.1, port 0
+//     server->on(3, 302, [](kqsrv::Session& s, const kqsrv::Packet& p) { ...; return true; });
+//     server->start();                                        // own thread (tests) - or run()
+//     connect to server->port() ...
+//     server->stop();
+
+#include "server/core/Framing.h"
+
+#include "engine/core/Result.h"
+
+#include <any>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+namespace kqsrv {
+
+using SessionId = std::uint64_t;
+
+struct ServerConfig {
+    std::string host { "127.0.0.1" }; // numeric IPv4
+    std::uint16_t port { 0 };         // 0: any free port (read it back with port())
+    // Heartbeat (0, 1) to every keyed session; zero switches it off.
+    std::chrono::milliseconds heartbeat_interval { std::chrono::seconds(5) };
+    // Bytes a session may have waiting to be written; a peer that does not read is closed.
+    std::size_t max_send_queue { 1024 * 1024 };
+    std::string name { "server" }; // prefix of the log lines
+    // The cipher constants; none: the deployment's (config/cipher.json).
+    std::optional<kqwire::CipherTables> tables;
+};
+
+class Server;
+
+class Session {
+public:
+    SessionId id() const { return m_id; }
+    const std::string& peer() const { return m_peer; }
+    // Queues one message. False (nothing queued) before the client's first packet, for a
+    // payload over kMaxPayload, or when the queue cap is passed (the session is then closed).
+    bool send(std::uint16_t main, std::uint16_t sub, std::span<const std::uint8_t> payload = {});
+    bool send(std::uint16_t main, std::uint16_t sub, const void* data, std::size_t size);
+    // Closes once the queued bytes are written.
+    void close();
+    bool closing() const { return m_closing; }
+    // Whatever the server built on the core keeps per session.
+    std::any& user_data() { return m_user_data; }
+
+private:
+    friend class Server;
+    Session(Server& server, SessionId id, int fd, std::string peer);
+
+    Server& m_server;
+    SessionId m_id;
+    int m_fd;
+    std::string m_peer;
+    SessionCipher m_cipher;
+    FrameReader m_reader;
+    std::vector<std::uint8_t> m_out;
+    std::size_t m_out_sent { 0 };
+    bool m_closing { false }; // close after the queue drains
+    bool m_dead { false };    // close now
+    bool m_want_write { false };
+    std::uint32_t m_heartbeats { 0 };
+    std::any m_user_data;
+};
+
+class Server {
+public:
+    // Answers true when the message was accepted (or knowingly ignored); false closes the session.
+    using Handler = std::function<bool(Session&, const Packet&)>;
+    using SessionCallback = std::function<void(Session&)>;
+
+    static engine::Result<std::unique_ptr<Server>> create(ServerConfig config);
+    ~Server();
+    Server(const Server&) = delete;
+    Server& operator=(const Server&) = delete;
+
+    std::uint16_t port() const { return m_port; }
+    const ServerConfig& config() const { return m_config; }
+
+    void on(std::uint16_t main, std::uint16_t sub, Handler handler);
+    // Messages without a handler; the default refuses them (the session is closed). The
+    // heartbeat echo (0, 1) is accepted when nobody handles it.
+    void on_unhandled(Handler handler) { m_unhandled = std::move(handler); }
+    void on_open(SessionCallback callback) { m_on_open = std::move(callback); }
+    void on_close(SessionCallback callback) { m_on_close = std::move(callback); }
+
+    // Any thread.
+    void send(SessionId id, std::uint16_t main, std::uint16_t sub, std::vector<std::uint8_t> payload = {});
+    void close(SessionId id);
+    void post(std::function<void()> function);
+    std::size_t session_count() const { return m_session_count.load(); }
+    std::uint64_t accepted_count() const { return m_accepted.load(); }
+
+    // Runs the loop in the calling thread until stop().
+    engine::Result<void> run();
+    // Runs the loop on a thread of its own.
+    void start();
+    // Ends the loop and closes every session; joins the thread of start(). Any thread.
+    void stop();
+
+private:
+    friend class Session;
+    explicit Server(ServerConfig config);
+    engine::Result<void> open_listener();
+    void accept_all();
+    void read_session(Session& session);
+    void flush_session(Session& session);
+    void update_interest(Session& session);
+    bool dispatch(Session& session, const Packet& packet);
+    void send_heartbeats();
+    void reap();
+    void run_posted();
+    void wake();
+    bool on_loop_thread() const;
+    Session* find(SessionId id);
+
+    ServerConfig m_config;
+    kqwire::CipherTables m_tables;
+    int m_listen_fd { -1 };
+    int m_epoll_fd { -1 };
+    int m_wake_fd { -1 };
+    std::uint16_t m_port { 0 };
+    std::map<std::uint32_t, Handler> m_handlers; // key: main << 16 | sub
+    Handler m_unhandled;
+    SessionCallback m_on_open;
+    SessionCallback m_on_close;
+    std::unordered_map<SessionId, std::unique_ptr<Session>> m_sessions;
+    std::unordered_map<int, SessionId> m_by_fd;
+    SessionId m_next_id { 1 };
+    std::atomic<std::size_t> m_session_count { 0 };
+    std::atomic<std::uint64_t> m_accepted { 0 };
+    std::atomic<bool> m_stop { false };
+    std::atomic<std::thread::id> m_loop_thread {};
+    std::thread m_thread;
+    std::mutex m_posted_mutex;
+    std::vector<std::function<void()>> m_posted;
+    std::chrono::steady_clock::time_point m_next_heartbeat;
+};
+
+} // namespace kqsrv

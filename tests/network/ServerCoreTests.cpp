@@ -1,0 +1,283 @@
+// The servers' wire core on loopback, driven by raw sockets that speak the reference bytes.
+
+#include "server/core/Server.h"
+
+#include "GameLib/Kernel/network/CipherConfig.h"
+
+#include "engine/core/Log.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <mutex>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+#include "tests/network/CipherVectors.inc"
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes operator+(Bytes a, const Bytes& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// A blocking raw client with generous time-outs.
+class RawClient {
+public:
+    explicit RawClient(std::uint16_t port)
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        EXPECT_EQ(::connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    }
+    ~RawClient() { ::close(m_fd); }
+    void write(const Bytes& bytes) { ASSERT_EQ(::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size())); }
+    // Reads exactly n bytes; fewer when the server closes first.
+    Bytes read(std::size_t n)
+    {
+        Bytes out;
+        while (out.size() < n) {
+            pollfd entry { m_fd, POLLIN, 0 };
+            if (::poll(&entry, 1, 20000) != 1)
+                break;
+            std::uint8_t chunk[65536];
+            ssize_t got = ::recv(m_fd, chunk, std::min(sizeof chunk, n - out.size()), 0);
+            if (got <= 0)
+                break;
+            out.insert(out.end(), chunk, chunk + got);
+        }
+        return out;
+    }
+    // True once the server has closed (reads past everything it still sends).
+    bool closed_by_server()
+    {
+        for (;;) {
+            pollfd entry { m_fd, POLLIN, 0 };
+            if (::poll(&entry, 1, 20000) != 1)
+                return false;
+            std::uint8_t chunk[65536];
+            ssize_t got = ::recv(m_fd, chunk, sizeof chunk, 0);
+            if (got <= 0)
+                return true;
+        }
+    }
+
+private:
+    int m_fd { -1 };
+};
+
+struct ServerFixture : ::testing::Test {
+    ServerFixture()
+    {
+        config.heartbeat_interval = std::chrono::milliseconds(0);
+        config.name = "core-test";
+    }
+    void start()
+    {
+        auto created = kqsrv::Server::create(config);
+        ASSERT_FALSE(created.is_error()) << created.error().message;
+        server = created.release_value();
+        server->on(1, 2, [this](kqsrv::Session& session, const kqsrv::Packet& packet) {
+            std::lock_guard lock(mutex);
+            got.push_back(Bytes(packet.payload.begin(), packet.payload.end()));
+            if (got.size() == 1) {
+                Bytes ten { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9 };
+                session.send(3, 100, ten);
+            }
+            return true;
+        });
+        server->on(0x1234, 0xABCD, [this](kqsrv::Session&, const kqsrv::Packet& packet) {
+            std::lock_guard lock(mutex);
+            empty_seen = packet.payload.empty();
+            return true;
+        });
+        server->start();
+    }
+    ~ServerFixture() override
+    {
+        if (server)
+            server->stop();
+    }
+    bool wait(const std::function<bool()>& done)
+    {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < deadline) {
+            {
+                std::lock_guard lock(mutex);
+                if (done())
+                    return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
+    }
+
+    engine::LogCapture capture;
+    kqsrv::ServerConfig config;
+    std::unique_ptr<kqsrv::Server> server;
+    std::mutex mutex;
+    std::vector<Bytes> got;
+    bool empty_seen { false };
+};
+
+TEST_F(ServerFixture, listens_on_a_free_loopback_port_and_speaks_the_reference_bytes)
+{
+    start();
+    EXPECT_NE(server->port(), 0);
+    RawClient client(server->port());
+    client.write(kClientFirst + kClientSecond + kClientEmpty);
+    EXPECT_EQ(client.read(kServerFirst.size()), kServerFirst);
+    ASSERT_TRUE(wait([&] { return got.size() == 2 && empty_seen; }));
+    EXPECT_EQ(got[0], (Bytes { 'h', 'e', 'l', 'l', 'o' }));
+    EXPECT_EQ(got[1], got[0]);
+}
+
+// The client's side of the cipher, for building streams the reference vectors do not cover.
+struct ClientCodec {
+    kqwire::CipherStream up { 0, kVectorKey };
+    bool first { true };
+    Bytes encode(std::uint16_t main, std::uint16_t sub, const Bytes& payload = {})
+    {
+        Bytes area(8 + payload.size() + 4 + kqwire::kCipherSpare);
+        kqwire::write_u16le(area.data() + 4, main);
+        kqwire::write_u16le(area.data() + 6, sub);
+        std::copy(payload.begin(), payload.end(), area.begin() + 8);
+        std::size_t n = 8 + payload.size();
+        kqwire::encipher_packet(kqwire::cipher_tables(), up, area.data(), n);
+        if (std::exchange(first, false)) {
+            area.insert(area.begin() + 8, { 0, 0, 0, 0 });
+            kqwire::write_u32le(area.data() + 8, kVectorKey);
+            n += 4;
+            kqwire::write_u16le(area.data() + 2, static_cast<std::uint16_t>(n));
+        }
+        area.resize(n);
+        return area;
+    }
+};
+
+TEST_F(ServerFixture, bad_framing_and_unknown_messages_close_the_session)
+{
+    start();
+    auto spoiled = [](Bytes bytes, std::size_t at) {
+        bytes.at(at) ^= 0x80;
+        return bytes;
+    };
+    ClientCodec codec;
+    Bytes hello = codec.encode(1, 2, { 'x' });
+    Bytes unknown = hello;
+    Bytes nine = codec.encode(9, 9);
+    unknown.insert(unknown.end(), nine.begin(), nine.end());
+    struct Case {
+        const char* what;
+        Bytes bytes;
+    } cases[] = {
+        { "wrong kind", Bytes { 1, 0, 12, 0, 0, 0, 0, 0, 0, 0, 0, 0 } },
+        { "first packet without room for its key", Bytes { 2, 0, 10, 0, 0, 0, 0, 0, 0, 0 } },
+        { "size above 16384", Bytes { 2, 0, 0x01, 0x40, 0, 0, 0, 0 } },
+        { "corrupted byte", spoiled(kClientFirst, 16) },
+        { "corrupted second packet", kClientFirst + spoiled(kClientSecond, 5) },
+        { "message nobody handles", unknown },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RawClient client(server->port());
+        client.write(c.bytes);
+        EXPECT_TRUE(client.closed_by_server());
+    }
+    EXPECT_TRUE(wait([&] { return server->session_count() == 0; }));
+    EXPECT_TRUE(capture.contains("no handler for (9, 9)"));
+}
+
+TEST_F(ServerFixture, nothing_is_sent_before_the_first_packet_and_heartbeats_follow_it)
+{
+    config.heartbeat_interval = std::chrono::milliseconds(10);
+    std::atomic<int> refused { 0 };
+    auto created = kqsrv::Server::create(config);
+    ASSERT_FALSE(created.is_error());
+    server = created.release_value();
+    server->on_open([&](kqsrv::Session& session) {
+        if (!session.send(5, 5))
+            ++refused;
+    });
+    server->on(1, 2, [](kqsrv::Session&, const kqsrv::Packet&) { return true; });
+    server->start();
+
+    RawClient client(server->port());
+    ASSERT_TRUE(wait([&] { return refused == 1; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50)); // several beat intervals
+    client.write(kClientFirst);
+    // The first thing the client ever receives is a heartbeat under the new key.
+    Bytes beat = client.read(12);
+    ASSERT_EQ(beat.size(), 12u);
+    kqwire::CipherStream down { 0, kVectorKey };
+    beat.resize(beat.size() + kqwire::kCipherSpare);
+    ASSERT_TRUE(kqwire::decipher_packet(kqwire::cipher_tables(), down, beat.data(), 12));
+    EXPECT_EQ(kqwire::read_u16le(beat.data() + 4), 0);
+    EXPECT_EQ(kqwire::read_u16le(beat.data() + 6), 1);
+    EXPECT_EQ(kqwire::read_u32le(beat.data() + 8), 1u);
+}
+
+TEST_F(ServerFixture, a_peer_that_does_not_read_is_closed_at_the_queue_cap)
+{
+    config.max_send_queue = 64 * 1024;
+    auto created = kqsrv::Server::create(config);
+    ASSERT_FALSE(created.is_error());
+    server = created.release_value();
+    std::atomic<int> accepted_sends { 0 };
+    server->on(1, 2, [&](kqsrv::Session& session, const kqsrv::Packet&) {
+        Bytes big(16000, 1);
+        while (session.send(2, 2, big))
+            ++accepted_sends;
+        return true;
+    });
+    server->start();
+    RawClient client(server->port());
+    client.write(kClientFirst);
+    EXPECT_TRUE(client.closed_by_server());
+    EXPECT_EQ(accepted_sends, 4); // 4 x 16008 bytes fit in 64 KiB, the fifth does not
+    EXPECT_TRUE(capture.contains("does not read"));
+}
+
+TEST_F(ServerFixture, sends_and_closes_from_other_threads_and_a_clean_stop)
+{
+    std::atomic<kqsrv::SessionId> id { 0 };
+    auto created = kqsrv::Server::create(config);
+    ASSERT_FALSE(created.is_error());
+    server = created.release_value();
+    server->on(1, 2, [&](kqsrv::Session& session, const kqsrv::Packet&) {
+        id = session.id();
+        return true;
+    });
+    std::atomic<int> closed { 0 };
+    server->on_close([&](kqsrv::Session&) { ++closed; });
+    server->start();
+
+    RawClient client(server->port());
+    client.write(kClientFirst);
+    ASSERT_TRUE(wait([&] { return id != 0; }));
+    server->send(id, 3, 100, { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9 });
+    EXPECT_EQ(client.read(kServerFirst.size()), kServerFirst);
+    server->close(id);
+    EXPECT_TRUE(client.closed_by_server());
+    EXPECT_TRUE(wait([&] { return closed == 1; }));
+
+    RawClient second(server->port());
+    ASSERT_TRUE(wait([&] { return server->accepted_count() == 2 && server->session_count() == 1; }));
+    server->stop();
+    EXPECT_TRUE(second.closed_by_server());
+    EXPECT_EQ(closed, 2);
+}
+
+} // namespace
