@@ -3,8 +3,9 @@
 //   WorstCase  four red dragons (five once getTingCardHZ adds its own) beside nine cards drawn
 //              mostly from one suit: every index has a peng candidate and most runs a chi one
 // Each benchmark iteration runs the whole corpus once and times every call on its own; the
-// counters give the per-call median, 99th percentile and mean in microseconds. Before timing,
-// both implementations run over the corpus and must agree item for item.
+// counters give the per-call median, 99th percentile, maximum and mean in microseconds, and on
+// the literal runs x_median and x_mean, the literal time over the fast time on the same corpus.
+// Before timing, both implementations run over the corpus and must agree item for item.
 //
 //   build/test/bench/cards/kqmj_cards_bench --benchmark_counters_tabular=true
 
@@ -74,7 +75,7 @@ bool same_items(const AnalyseItemList& a, const AnalyseItemList& b)
     if (a.size() != b.size())
         return false;
     for (size_t i = 0; i < a.size(); ++i) {
-        if (std::memcmp(&a[i].eyeCard, &b[i].eyeCard, 1) != 0 || a[i].magicEye != b[i].magicEye
+        if (a[i].eyeCard != b[i].eyeCard || a[i].magicEye != b[i].magicEye
             || std::memcmp(a[i].weaveKinds, b[i].weaveKinds, sizeof a[i].weaveKinds) != 0
             || std::memcmp(a[i].centerCards, b[i].centerCards, sizeof a[i].centerCards) != 0
             || std::memcmp(a[i].weaveCards, b[i].weaveCards, sizeof a[i].weaveCards) != 0
@@ -150,7 +151,46 @@ std::string compare(const std::vector<CorpusHand>& hands, uint8_t magic, const c
     return {};
 }
 
-void run_timed(benchmark::State& state, const std::vector<CorpusHand>& hands, uint8_t magic, const char* what, Call call)
+struct Stats {
+    double median { 0 };
+    double p99 { 0 };
+    double max { 0 };
+    double mean { 0 };
+};
+
+Stats stats_of(std::vector<double>& micros)
+{
+    Stats stats;
+    if (micros.empty())
+        return stats;
+    std::sort(micros.begin(), micros.end());
+    double sum = 0;
+    for (double m : micros)
+        sum += m;
+    stats.median = micros[micros.size() / 2];
+    stats.p99 = micros[micros.size() * 99 / 100];
+    stats.max = micros.back();
+    stats.mean = sum / static_cast<double>(micros.size());
+    return stats;
+}
+
+// Times each call on its own, appending microseconds.
+void time_corpus(const std::vector<CorpusHand>& hands, uint8_t magic, Call call, std::vector<double>& micros)
+{
+    CGameLogic& logic = CGameLogic::Instance();
+    for (const CorpusHand& hand : hands) {
+        logic.SetMagicIndex(magic);
+        auto start = std::chrono::steady_clock::now();
+        call(logic, hand);
+        auto stop = std::chrono::steady_clock::now();
+        micros.push_back(std::chrono::duration<double, std::micro>(stop - start).count());
+    }
+}
+
+// `fast` is set for a literal run: its counters then also give how many times slower the
+// literal enumeration is than the fast search on the same corpus.
+void run_timed(benchmark::State& state, const std::vector<CorpusHand>& hands, uint8_t magic, const char* what, Call call,
+               Call fast = nullptr)
 {
     // The library calls a benchmark more than once; compare each corpus once.
     static std::map<std::pair<const void*, std::string>, std::string> compared;
@@ -162,40 +202,46 @@ void run_timed(benchmark::State& state, const std::vector<CorpusHand>& hands, ui
         state.SkipWithError(mismatch.c_str());
         return;
     }
-    CGameLogic& logic = CGameLogic::Instance();
     std::vector<double> micros;
     micros.reserve(hands.size() * 4);
-    for (auto _ : state) {
-        for (const CorpusHand& hand : hands) {
-            logic.SetMagicIndex(magic);
-            auto start = std::chrono::steady_clock::now();
-            call(logic, hand);
-            auto stop = std::chrono::steady_clock::now();
-            micros.push_back(std::chrono::duration<double, std::micro>(stop - start).count());
-        }
-    }
-    std::sort(micros.begin(), micros.end());
-    double sum = 0;
-    for (double m : micros)
-        sum += m;
-    state.counters["median_us"] = micros[micros.size() / 2];
-    state.counters["p99_us"] = micros[micros.size() * 99 / 100];
-    state.counters["max_us"] = micros.back();
-    state.counters["mean_us"] = sum / static_cast<double>(micros.size());
+    for (auto _ : state)
+        time_corpus(hands, magic, call, micros);
+    const Stats stats = stats_of(micros);
+    state.counters["median_us"] = stats.median;
+    state.counters["p99_us"] = stats.p99;
+    state.counters["max_us"] = stats.max;
+    state.counters["mean_us"] = stats.mean;
     state.counters["hands"] = static_cast<double>(hands.size());
+    if (fast) {
+        std::vector<double> fast_micros;
+        for (int pass = 0; pass < 20; ++pass)
+            time_corpus(hands, magic, fast, fast_micros);
+        const Stats fast_stats = stats_of(fast_micros);
+        state.counters["x_median"] = stats.median / fast_stats.median;
+        state.counters["x_mean"] = stats.mean / fast_stats.mean;
+    }
 }
 
 void BM_AnalyseCard(benchmark::State& state, Corpus corpus, Impl impl)
 {
-    run_timed(state, hz_hands(corpus, 14), kRed, "analyse", impl == Impl::Fast ? analyse_fast : analyse_literal);
+    if (impl == Impl::Fast)
+        run_timed(state, hz_hands(corpus, 14), kRed, "analyse", analyse_fast);
+    else
+        run_timed(state, hz_hands(corpus, 14), kRed, "analyse", analyse_literal, analyse_fast);
 }
 void BM_TingCardHZ(benchmark::State& state, Corpus corpus, Impl impl)
 {
-    run_timed(state, hz_hands(corpus, 13), kRed, "tingHZ", impl == Impl::Fast ? ting_hz_fast : ting_hz_literal);
+    if (impl == Impl::Fast)
+        run_timed(state, hz_hands(corpus, 13), kRed, "tingHZ", ting_hz_fast);
+    else
+        run_timed(state, hz_hands(corpus, 13), kRed, "tingHZ", ting_hz_literal, ting_hz_fast);
 }
 void BM_TingCardCS(benchmark::State& state, Corpus corpus, Impl impl)
 {
-    run_timed(state, cs_hands(corpus), MAX_INDEX, "tingCS", impl == Impl::Fast ? ting_cs_fast : ting_cs_literal);
+    if (impl == Impl::Fast)
+        run_timed(state, cs_hands(corpus), MAX_INDEX, "tingCS", ting_cs_fast);
+    else
+        run_timed(state, cs_hands(corpus), MAX_INDEX, "tingCS", ting_cs_literal, ting_cs_fast);
 }
 
 } // namespace

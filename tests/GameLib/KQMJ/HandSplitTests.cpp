@@ -1,6 +1,7 @@
 // The hand split, the hand-type tests and the two waiting searches, as tables of hands.
 
 #include "GameLib/Game/Game/KQMJ/KQMJGameLogic.h"
+#include "GameLib/Game/Game/KQMJ/KQMJHandSplit_internal.h"
 #include "tests/GameLib/KQMJ/CardTestSupport.h"
 
 #include "engine/core/Log.h"
@@ -159,6 +160,26 @@ TEST_F(HandSplit, magic_cards_mark_the_indices_they_stand_for_including_their_ow
         }
     }
     EXPECT_EQ(found, 1u);
+}
+
+TEST_F(HandSplit, a_hand_with_more_than_75_candidate_groups_still_splits)
+{
+    // Four red dragons in hand and the one the Hongzhong search adds: a legal hand whose
+    // candidate list is longer than a fixed 75-entry work array.
+    logic.SetMagicIndex(kRedIndex);
+    Counts counts = counts_of({ 0x03, 0x04, 0x05, 0x13, 0x13, 0x16, 0x23, 0x25, 0x26, 0x35, 0x35, 0x35, 0x35, 0x35 });
+    detail::KindList kinds;
+    detail::build_kind_list(counts.data(), kRedIndex, kinds);
+    EXPECT_GT(kinds.count, 75);
+
+    AnalyseItemList items;
+    EXPECT_TRUE(logic.AnalyseCard(counts.data(), nullptr, 0, items));
+    EXPECT_EQ(items.size(), 62u);
+
+    Counts thirteen = counts_of({ 0x03, 0x04, 0x05, 0x13, 0x13, 0x16, 0x23, 0x25, 0x26, 0x35, 0x35, 0x35, 0x35 });
+    std::vector<uint8_t> cards;
+    logic.getTingCardHZ(thirteen.data(), nullptr, 0, cards);
+    EXPECT_EQ(cards, (std::vector<uint8_t> { 0x13, 0x14, 0x15, 0x16, 0x17, 0x18, 0x21, 0x22, 0x23, 0x24, 0x25, 0x26, 0x27, 0x28, 0x35 }));
 }
 
 TEST_F(HandSplit, hands_of_the_wrong_size_are_refused_and_the_list_keeps_what_it_had)

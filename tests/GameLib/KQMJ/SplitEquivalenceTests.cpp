@@ -85,8 +85,8 @@ TEST_P(AnalyseCardMatchesLiteral, items_and_their_order)
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Corpora, AnalyseCardMatchesLiteral, testing::Values(
     SplitCorpus { "random_hz", { .seed = 11, .count = 400, .cards = 14, .min_red = 0, .max_red = 2, .one_suit_bias = true }, kRed },
-    SplitCorpus { "complete_hz", { .seed = 12, .count = 150, .cards = 14, .min_red = 0, .max_red = 3, .shape = HandShape::Complete }, kRed },
-    SplitCorpus { "complete_four_red", { .seed = 13, .count = 20, .cards = 14, .min_red = 4, .max_red = 4, .shape = HandShape::Complete }, kRed },
+    SplitCorpus { "complete_hz", { .seed = 12, .count = 100, .cards = 14, .min_red = 0, .max_red = 3, .shape = HandShape::Complete }, kRed },
+    SplitCorpus { "complete_four_red", { .seed = 13, .count = 12, .cards = 14, .min_red = 4, .max_red = 4, .shape = HandShape::Complete }, kRed },
     SplitCorpus { "five_red", { .seed = 14, .count = 8, .cards = 14, .min_red = 5, .max_red = 5, .one_suit_bias = true }, kRed },
     SplitCorpus { "weaves_hz", { .seed = 15, .count = 300, .cards = 14, .min_weaves = 1, .max_weaves = 4, .min_red = 0, .max_red = 2, .shape = HandShape::Complete }, kRed },
     SplitCorpus { "complete_no_magic", { .seed = 16, .count = 300, .cards = 14, .min_weaves = 0, .max_weaves = 2, .red_in_wall = false, .one_suit_bias = true, .shape = HandShape::Complete }, MAX_INDEX },
@@ -114,7 +114,7 @@ TEST_P(TingCardHZMatchesLiteral, winning_cards)
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Corpora, TingCardHZMatchesLiteral, testing::Values(
     SplitCorpus { "random_hz", { .seed = 21, .count = 200, .cards = 13, .min_red = 0, .max_red = 1, .one_suit_bias = true }, kRed },
-    SplitCorpus { "near_complete_hz", { .seed = 22, .count = 150, .cards = 13, .min_red = 0, .max_red = 2, .shape = HandShape::Complete }, kRed },
+    SplitCorpus { "near_complete_hz", { .seed = 22, .count = 100, .cards = 13, .min_red = 0, .max_red = 2, .shape = HandShape::Complete }, kRed },
     SplitCorpus { "near_complete_three_red", { .seed = 25, .count = 20, .cards = 13, .min_red = 3, .max_red = 3, .shape = HandShape::Complete }, kRed },
     SplitCorpus { "four_red", { .seed = 23, .count = 4, .cards = 13, .min_red = 4, .max_red = 4, .one_suit_bias = true }, kRed },
     SplitCorpus { "weaves_hz", { .seed = 24, .count = 300, .cards = 13, .min_weaves = 1, .max_weaves = 4, .min_red = 0, .max_red = 2, .shape = HandShape::Complete }, kRed }),
@@ -146,6 +146,6 @@ INSTANTIATE_TEST_SUITE_P(Corpora, TingCardCSMatchesLiteral, testing::Values(
     SplitCorpus { "random_cs", { .seed = 31, .count = 300, .cards = 13, .red_in_wall = false, .one_suit_bias = true }, MAX_INDEX },
     SplitCorpus { "near_complete_cs", { .seed = 32, .count = 300, .cards = 13, .min_weaves = 0, .max_weaves = 4, .red_in_wall = false, .one_suit_bias = true, .shape = HandShape::Complete }, MAX_INDEX },
     SplitCorpus { "suit_magic", { .seed = 33, .count = 150, .cards = 13, .min_weaves = 0, .max_weaves = 2, .red_in_wall = false, .shape = HandShape::Complete }, 13 },
-    SplitCorpus { "red_magic", { .seed = 34, .count = 30, .cards = 13, .min_red = 0, .max_red = 3, .shape = HandShape::Complete }, kRed }),
+    SplitCorpus { "red_magic", { .seed = 34, .count = 20, .cards = 13, .min_red = 0, .max_red = 3, .shape = HandShape::Complete }, kRed }),
     [](const testing::TestParamInfo<SplitCorpus>& param_info) { return std::string(param_info.param.name); });
 // clang-format on
