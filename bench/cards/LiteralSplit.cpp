@@ -35,7 +35,7 @@ bool literal_analyse_card(const CGameLogic& logic, const uint8_t cbCardIndex[MAX
 {
     const uint8_t magic = logic.GetMagicIndex();
 
-    // 1. Count and the number of groups still to find.
+    // The count and the number of groups still to find.
     unsigned n = 0;
     for (uint8_t i = 0; i < MAX_INDEX; ++i)
         n += cbCardIndex[i];
@@ -49,7 +49,7 @@ bool literal_analyse_card(const CGameLogic& logic, const uint8_t cbCardIndex[MAX
             return false;
     }
 
-    // 2. Pair only.
+    // Pair only.
     if (cbLessKindItem == 0) {
         for (uint8_t i = 0; i < MAX_INDEX; ++i) {
             if (cbCardIndex[i] == 2
@@ -71,7 +71,7 @@ bool literal_analyse_card(const CGameLogic& logic, const uint8_t cbCardIndex[MAX
         return false;
     }
 
-    // 3. Working copy: the magic entry counts once.
+    // Working copy: the magic entry counts once.
     uint8_t copy[MAX_INDEX];
     std::memcpy(copy, cbCardIndex, MAX_INDEX);
     int m = 0;
@@ -81,7 +81,7 @@ bool literal_analyse_card(const CGameLogic& logic, const uint8_t cbCardIndex[MAX
             copy[magic] = 1;
     }
 
-    // 4. Candidates.
+    // Candidates.
     std::vector<KindEntry> KindItem;
     for (uint8_t i = 0; i < MAX_INDEX; ++i) {
         if (copy[i] + m > 2) {
@@ -127,16 +127,16 @@ bool literal_analyse_card(const CGameLogic& logic, const uint8_t cbCardIndex[MAX
         }
     }
 
-    // 5. Not enough candidates.
+    // Not enough candidates.
     const size_t cbKindItemCount = KindItem.size();
     if (cbKindItemCount < cbLessKindItem)
         return !AnalyseItemArray.empty();
 
-    // 6. Every combination of cbLessKindItem candidates, in lexicographic order.
+    // Every combination of cbLessKindItem candidates, in lexicographic order.
     std::vector<size_t> cbIndex(cbLessKindItem);
     std::iota(cbIndex.begin(), cbIndex.end(), size_t { 0 });
     while (true) {
-        // 6.1 - 6.2: take the chosen candidates' cards from a full copy.
+        // Take the chosen candidates' cards from a full copy.
         uint8_t temp[MAX_INDEX];
         std::memcpy(temp, cbCardIndex, MAX_INDEX);
         std::vector<KindEntry> chosen;
@@ -159,7 +159,7 @@ bool literal_analyse_card(const CGameLogic& logic, const uint8_t cbCardIndex[MAX
         }
 
         if (enough) {
-            // 6.3: the pair.
+            // The pair.
             uint8_t cbCardEye = 0;
             bool bMagicEye = false;
             for (uint8_t i = 0; i < MAX_INDEX; ++i) {
@@ -173,7 +173,7 @@ bool literal_analyse_card(const CGameLogic& logic, const uint8_t cbCardIndex[MAX
                     bMagicEye = true;
                 }
             }
-            // 6.4: the item.
+            // The item.
             if (cbCardEye != 0) {
                 tagAnalyseItem item {};
                 put_weaves(logic, item, WeaveItem, cbWeaveCount);
@@ -195,7 +195,7 @@ bool literal_analyse_card(const CGameLogic& logic, const uint8_t cbCardIndex[MAX
             }
         }
 
-        // 6.5: the next combination.
+        // The next combination.
         if (cbIndex[cbLessKindItem - 1] < cbKindItemCount - 1) {
             cbIndex[cbLessKindItem - 1]++;
             continue;
@@ -210,7 +210,6 @@ bool literal_analyse_card(const CGameLogic& logic, const uint8_t cbCardIndex[MAX
             cbIndex[q] = cbIndex[q - 1] + 1;
     }
 
-    // 7.
     return !AnalyseItemArray.empty();
 }
 

@@ -4,7 +4,8 @@
 // Records are packed, little-endian, with the exact sizes the peers expect; each size and the
 // offset of every field the table reads is checked at compile time. Fields named unused* are
 // part of the layout but carry nothing the table reads (a server may leave them zero).
-// KQMJGameCodec.h turns records into bytes and back.
+// KQMJGameCodec.h turns records into bytes and back. Fields of packed records may sit at odd
+// addresses: read them by value, never bind a pointer or reference to one.
 
 #include "GameLib/Game/Game/KQMJ/KQMJCardDefine.h"
 

@@ -567,7 +567,7 @@ SplitCheck check_split_input(const uint8_t counts[MAX_INDEX], const tagWeaveItem
     return SplitCheck::Ok;
 }
 
-// Step 2: two cards on four weaves. The first index that is a pair by itself or with magic
+// Two cards on four weaves. The first index that is a pair by itself or with magic
 // cards; two magic cards are the pair themselves.
 detail::Pair find_lone_pair(const uint8_t counts[MAX_INDEX], uint8_t magic)
 {

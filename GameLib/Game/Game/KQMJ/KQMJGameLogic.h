@@ -37,7 +37,7 @@ public:
 
     bool IsEmpty() const;
     void SetEmpty();
-    // Copies the word out; 1 when dwMaxRight >= 1, else 0.
+    // Copies the word out; 1 when cbMaxCount >= 1, else 0.
     uint8_t GetRightData(uint32_t dwRight[], uint8_t cbMaxCount) const;
     // Takes at most one word; false (and no change) for more.
     bool SetRightData(const uint32_t dwRight[], uint8_t cbRightCount);

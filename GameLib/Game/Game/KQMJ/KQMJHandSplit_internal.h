@@ -35,7 +35,8 @@ struct KindList {
 
 inline uint8_t card_of_index(uint8_t index) { return static_cast<uint8_t>(((index / 9) << 4) | (index % 9 + 1)); }
 
-// Steps 3-4 of the split: peng and chi candidates for each index in ascending order.
+// The candidate groups: peng and chi candidates for each index in ascending order, counting
+// the magic entry once in the working copy.
 inline void build_kind_list(const uint8_t counts[MAX_INDEX], uint8_t magic, KindList& list)
 {
     uint8_t copy[MAX_INDEX];
