@@ -15,7 +15,7 @@
 //     what the pair may take) cannot be placed.
 // Trusted paths: the caller has checked the count (2..14, 3k+2) and the weave total.
 
-#include "GameLib/Game/Game/KQMJ/KQMJCardDefine.h"
+#include "GameLib/Game/Game/KQMJ/KQMJCards_internal.h"
 
 #include <algorithm>
 #include <bit>
@@ -32,8 +32,6 @@ struct KindList {
     KindEntry entries[kMaxKindEntries];
     uint16_t count { 0 };
 };
-
-inline uint8_t card_of_index(uint8_t index) { return static_cast<uint8_t>(((index / 9) << 4) | (index % 9 + 1)); }
 
 // The candidate groups: peng and chi candidates for each index in ascending order, counting
 // the magic entry once in the working copy.
