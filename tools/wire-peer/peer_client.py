@@ -289,6 +289,14 @@ class Client:
         self.c.check(msg is None or msg[:3] != (1, 1, b"no key here"),
                      "keyless first packet is not read as the message")
         link.close()
+        # Too short to hold a key at all: 8 to 11 bytes.
+        for size in range(0, 4):
+            link = self.open()
+            state = wire.Direction()
+            link.write(wire.encipher(tables, state, 1, 1, bytes(size)))
+            self.c.check(link.wait_closed(self.args.timeout),
+                         "a first packet of %d bytes drops the link" % (8 + size))
+            link.close()
 
     def any_key(self):
         self.c.begin("the server takes whatever key the first packet carries")
