@@ -7,7 +7,7 @@ namespace host {
 
 const char* HostOptions::usage()
 {
-    return "usage: kqmj-host [--headless] [--frames N] [--fast] [--capture FILE.png] [--resources DIR]...\n"
+    return "usage: kqmj-host [--headless] [--frames N] [--fast] [--capture FILE.png] [--resources DIR]... [--help]\n"
            "  --headless       run off-screen even when there is a display\n"
            "  --frames N       stop after N frames (headless default: 600, window: until closed)\n"
            "  --fast           headless: do not wait for the 60 Hz clock\n"
@@ -25,7 +25,9 @@ engine::Result<HostOptions> HostOptions::parse(int argc, char** argv)
                 return engine::Error::with_message(std::string(arg) + " needs a value");
             return std::string_view(argv[++i]);
         };
-        if (arg == "--headless") {
+        if (arg == "--help" || arg == "-h") {
+            options.help = true;
+        } else if (arg == "--headless") {
             options.display = Display::Headless;
         } else if (arg == "--fast") {
             options.pace = Pace::AsFastAsPossible;

@@ -22,6 +22,8 @@ struct HostOptions {
     std::string capture_path;
     // Extra resource folders, searched first.
     std::vector<std::string> resource_paths;
+    // Only print the usage.
+    bool help { false };
 
     static constexpr int default_headless_frames = 600;
 

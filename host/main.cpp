@@ -13,6 +13,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "kqmj-host: %s\n%s", options.error().message.c_str(), host::HostOptions::usage());
         return 2;
     }
+    if (options.value().help) {
+        std::fputs(host::HostOptions::usage(), stdout);
+        return 0;
+    }
     host::HostHooks hooks;
     hooks.first_scene = host::create_first_scene;
     hooks.install_services = host::install_host_services;

@@ -10,6 +10,10 @@
 // dropped once its engine texture is gone (checked at begin_frame), so a texture freed and a new
 // one allocated at the same address never share pixels.
 //
+// Limits of the software renderer: texture coordinates stay inside the texture (a source rect
+// that overhangs is cut, so Texture::Wrap::Repeat draws as clamp-to-edge), and the texture's
+// magnification filter applies to rectangles only (rotated quads and triangles sample nearest).
+//
 // Ownership: the canvas owns its surface, renderer and uploads (RAII); it holds no reference to
 // engine textures (weak handles only).
 

@@ -50,7 +50,7 @@ void ProgressTimer::draw(Canvas& canvas, const AffineTransform& world)
     auto point = [&](Vec2 f) { return Vec2 { f.x * size.width, f.y * size.height }; };
 
     if (m_type == Type::Bar) {
-        for (const Rect& f : detail::progress_bar_region(m_percentage, m_midpoint, m_bar_change_rate, m_reverse).rects) {
+        for (const Rect& f : detail::progress_bar_region(m_percentage, m_midpoint, m_bar_change_rate, m_reverse)) {
             const Vec2 top_left_uv = uv({ f.min_x(), f.max_y() });
             const Rect part { top_left_uv, { f.size.width * source.size.width, f.size.height * source.size.height } };
             const Rect destination { point(f.origin), { f.size.width * size.width, f.size.height * size.height } };
@@ -58,17 +58,19 @@ void ProgressTimer::draw(Canvas& canvas, const AffineTransform& world)
         }
         return;
     }
-    const std::vector<Vec2> fan = detail::progress_radial_fan(m_percentage, m_midpoint, m_reverse);
+    detail::progress_radial_fan(m_percentage, m_midpoint, m_reverse, m_fan);
+    const std::vector<Vec2>& fan = m_fan;
     if (fan.size() < 3)
         return;
-    std::vector<Vec2> points, uvs;
+    m_points.clear();
+    m_uvs.clear();
     for (std::size_t i = 1; i + 1 < fan.size(); ++i) {
         for (Vec2 f : { fan[0], fan[i], fan[i + 1] }) {
-            points.push_back(point(f));
-            uvs.push_back(uv(f));
+            m_points.push_back(point(f));
+            m_uvs.push_back(uv(f));
         }
     }
-    canvas.draw_texture_triangles(texture, points.data(), uvs.data(), points.size(), world, tint);
+    canvas.draw_texture_triangles(texture, m_points.data(), m_uvs.data(), m_points.size(), world, tint);
 }
 
 } // namespace engine

@@ -13,6 +13,8 @@
 #include "engine/core/Ref.h"
 #include "engine/nodes/Node.h"
 
+#include <vector>
+
 namespace engine {
 
 class Sprite;
@@ -53,6 +55,10 @@ private:
     Vec2 m_midpoint { 0.5f, 0.5f };
     Vec2 m_bar_change_rate { 1.0f, 1.0f };
     float m_percentage { 0.0f };
+    // Reused between frames, so drawing a sweep allocates nothing once warmed up.
+    std::vector<Vec2> m_points;
+    std::vector<Vec2> m_uvs;
+    std::vector<Vec2> m_fan;
 };
 
 } // namespace engine

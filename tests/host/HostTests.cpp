@@ -81,6 +81,8 @@ TEST(HostOptions, reads_the_command_line)
     EXPECT_EQ(options.value().capture_path, "out.png");
     EXPECT_EQ(options.value().resource_paths, (std::vector<std::string> { "a", "b" }));
 
+    EXPECT_TRUE(parse({ "--help" }).value().help);
+
     auto defaults = parse({});
     ASSERT_FALSE(defaults.is_error());
     EXPECT_EQ(defaults.value().display, host::HostOptions::Display::Auto);

@@ -25,20 +25,20 @@ BarRegion progress_bar_region(float percentage, Vec2 midpoint, Vec2 change_rate,
     BarRegion region;
     if (!reverse) {
         if (hi.x > lo.x && hi.y > lo.y)
-            region.rects.push_back({ lo.x, lo.y, hi.x - lo.x, hi.y - lo.y });
+            region.add({ lo.x, lo.y, hi.x - lo.x, hi.y - lo.y });
         return region;
     }
     // The complement along the growing axis (x when it changes, else y).
     if (rate.x > 0.0f || rate.y <= 0.0f) {
         if (lo.x > 0.0f)
-            region.rects.push_back({ 0.0f, 0.0f, lo.x, 1.0f });
+            region.add({ 0.0f, 0.0f, lo.x, 1.0f });
         if (hi.x < 1.0f)
-            region.rects.push_back({ hi.x, 0.0f, 1.0f - hi.x, 1.0f });
+            region.add({ hi.x, 0.0f, 1.0f - hi.x, 1.0f });
     } else {
         if (lo.y > 0.0f)
-            region.rects.push_back({ 0.0f, 0.0f, 1.0f, lo.y });
+            region.add({ 0.0f, 0.0f, 1.0f, lo.y });
         if (hi.y < 1.0f)
-            region.rects.push_back({ 0.0f, hi.y, 1.0f, 1.0f - hi.y });
+            region.add({ 0.0f, hi.y, 1.0f, 1.0f - hi.y });
     }
     return region;
 }
@@ -67,15 +67,24 @@ Vec2 edge_hit(Vec2 from, Vec2 d)
 
 std::vector<Vec2> progress_radial_fan(float percentage, Vec2 midpoint, bool reverse)
 {
+    std::vector<Vec2> fan;
+    progress_radial_fan(percentage, midpoint, reverse, fan);
+    return fan;
+}
+
+void progress_radial_fan(float percentage, Vec2 midpoint, bool reverse, std::vector<Vec2>& fan)
+{
+    fan.clear();
     const float alpha = std::clamp(percentage, 0.0f, 100.0f) / 100.0f;
     if (alpha <= 0.0f)
-        return {};
+        return;
     Vec2 mid { std::clamp(midpoint.x, 0.0f, 1.0f), std::clamp(midpoint.y, 0.0f, 1.0f) };
     // Reversed is the mirror image: sweep the mirrored midpoint clockwise, then mirror back.
     if (reverse)
         mid.x = 1.0f - mid.x;
     const float end = alpha * 2.0f * std::numbers::pi_v<float>;
-    std::vector<Vec2> fan { mid, { mid.x, 1.0f } };
+    fan.push_back(mid);
+    fan.push_back({ mid.x, 1.0f });
     const Vec2 corners[4] = { { 1.0f, 1.0f }, { 1.0f, 0.0f }, { 0.0f, 0.0f }, { 0.0f, 1.0f } };
     for (const Vec2& corner : corners) {
         Vec2 d = corner - mid;
@@ -92,7 +101,6 @@ std::vector<Vec2> progress_radial_fan(float percentage, Vec2 midpoint, bool reve
     if (reverse)
         for (Vec2& p : fan)
             p.x = 1.0f - p.x;
-    return fan;
 }
 
 } // namespace engine::detail

@@ -10,12 +10,20 @@
 
 #include "engine/core/Geometry.h"
 
+#include <array>
+#include <cstddef>
 #include <vector>
 
 namespace engine::detail {
 
+// At most two rects (the reversed bar); fixed storage, so drawing a bar allocates nothing.
 struct BarRegion {
-    std::vector<Rect> rects; // in fractions; one rect, or up to two when reversed
+    std::array<Rect, 2> rects; // in fractions
+    std::size_t count { 0 };
+
+    void add(const Rect& r) { rects[count++] = r; }
+    const Rect* begin() const { return rects.data(); }
+    const Rect* end() const { return rects.data() + count; }
 };
 
 BarRegion progress_bar_region(float percentage, Vec2 midpoint, Vec2 change_rate, bool reverse);
@@ -23,5 +31,7 @@ BarRegion progress_bar_region(float percentage, Vec2 midpoint, Vec2 change_rate,
 // The fan: first the midpoint, then the points on the edge in sweep order. Fewer than three
 // points means nothing is shown; 100 % gives the whole rectangle.
 std::vector<Vec2> progress_radial_fan(float percentage, Vec2 midpoint, bool reverse);
+// The same into `fan` (cleared first), so a caller can reuse its storage.
+void progress_radial_fan(float percentage, Vec2 midpoint, bool reverse, std::vector<Vec2>& fan);
 
 } // namespace engine::detail

@@ -173,5 +173,5 @@ TEST_F(ListViewItems, properties_read_back)
     EXPECT_TRUE(list->is_bounce_enabled());
     EXPECT_FALSE(list->is_clipping_enabled());
     EXPECT_EQ(list->background_color_type(), engine::ui::Layout::BackGroundColorType::Solid);
-    EXPECT_EQ(list->background_color(), engine::Color3B(1, 2, 3));
+    EXPECT_EQ(list->background_color(), (engine::Color3B { 1, 2, 3 }));
 }

@@ -12,6 +12,7 @@
 #include "engine/nodes/ui/ListView.h"
 #include "engine/testing/FrameDriver.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,13 @@ struct PressCase {
     bool highlighted_after_last_step;
 };
 
+// What a pressable thing reported. Shared with its callbacks, which may still run while the
+// driver winds down (it cancels touches in progress) after the test's locals are gone.
+struct Record {
+    std::string events;
+    std::vector<bool> selections;
+};
+
 // A pressable thing of one kind in a running scene, and what it reported.
 class Pressable {
 public:
@@ -64,17 +72,16 @@ public:
         case Kind::CheckBox: {
             CheckBox* box = CheckBox::create("face.png", "face.png");
             hook(box);
-            box->add_event_listener([this](engine::Ref*, CheckBox::EventType type) {
-                m_selections.push_back(type == CheckBox::EventType::Selected);
+            box->add_event_listener([record = m_record](engine::Ref*, CheckBox::EventType type) {
+                record->selections.push_back(type == CheckBox::EventType::Selected);
             });
             m_node = box;
             scene.add_child(box);
             break;
         }
         case Kind::MenuItem: {
-            auto* item = engine::MenuItemImage::create("face.png", "face.png", [this](engine::Ref* sender) {
-                EXPECT_EQ(sender, m_node);
-                m_events += 'E';
+            auto* item = engine::MenuItemImage::create("face.png", "face.png", [record = m_record](engine::Ref*) {
+                record->events += 'E';
             });
             m_item = item;
             m_node = item;
@@ -88,8 +95,8 @@ public:
     }
 
     engine::Node* node() const { return m_node; }
-    const std::string& events() const { return m_events; }
-    const std::vector<bool>& selections() const { return m_selections; }
+    const std::string& events() const { return m_record->events; }
+    const std::vector<bool>& selections() const { return m_record->selections; }
     bool highlighted() const
     {
         if (m_kind == Kind::MenuItem)
@@ -107,17 +114,16 @@ public:
 private:
     void hook(Widget* widget)
     {
-        widget->add_touch_event_listener([this, widget](engine::Ref* sender, Widget::TouchEventType type) {
+        widget->add_touch_event_listener([record = m_record, widget](engine::Ref* sender, Widget::TouchEventType type) {
             EXPECT_EQ(sender, widget);
-            m_events += "BMEC"[static_cast<int>(type)];
+            record->events += "BMEC"[static_cast<int>(type)];
         });
     }
 
     Kind m_kind;
     engine::Node* m_node { nullptr };
     engine::MenuItem* m_item { nullptr };
-    std::string m_events;
-    std::vector<bool> m_selections;
+    std::shared_ptr<Record> m_record { std::make_shared<Record>() };
 };
 
 void run(FrameDriver& driver, const std::vector<Touch>& touches)

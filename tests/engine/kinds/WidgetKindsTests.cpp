@@ -82,7 +82,7 @@ TEST_F(WidgetKinds, button_images_sizes_and_title)
     button->renderer_clicked()->set_color({ 150, 150, 150 });
     EXPECT_TRUE(button->is_pressed_action_enabled());
     EXPECT_EQ(button->zoom_scale(), 0.2f);
-    EXPECT_EQ(button->renderer_clicked()->color(), engine::Color3B(150, 150, 150));
+    EXPECT_EQ(button->renderer_clicked()->color(), (engine::Color3B { 150, 150, 150 }));
 
     EXPECT_EQ(button->title_text(), "");
     button->set_title_text("开始");
@@ -93,7 +93,7 @@ TEST_F(WidgetKinds, button_images_sizes_and_title)
     EXPECT_EQ(button->title_text(), "开始");
     EXPECT_EQ(button->title_font_size(), 30.0f);
     EXPECT_EQ(button->title_font_name(), "Helvetica");
-    EXPECT_EQ(button->title_color(), engine::Color3B(255, 255, 0));
+    EXPECT_EQ(button->title_color(), (engine::Color3B { 255, 255, 0 }));
     EXPECT_EQ(button->title_renderer()->outline_width(), 2);
     // The title sits at the centre, or at the side the alignment names.
     EXPECT_EQ(button->title_renderer()->position(), Vec2(100, 30));
@@ -123,7 +123,7 @@ TEST_F(WidgetKinds, check_box_images_and_state)
     EXPECT_EQ(box->file(Part::Cross), "cross.png");
     EXPECT_NE(box->texture(Part::CrossDisabled), nullptr);
     box->set_part_color(Part::BackgroundSelected, { 150, 150, 150 });
-    EXPECT_EQ(box->part_color(Part::BackgroundSelected), engine::Color3B(150, 150, 150));
+    EXPECT_EQ(box->part_color(Part::BackgroundSelected), (engine::Color3B { 150, 150, 150 }));
     EXPECT_FALSE(box->is_selected());
     box->set_selected(true);
     EXPECT_TRUE(box->is_selected());
@@ -260,7 +260,7 @@ TEST_F(WidgetKinds, layout_background_and_clipping)
     EXPECT_TRUE(layout->set_background_image("bg.png"));
     layout->set_background_image_scale9_enabled(true);
     layout->set_clipping_enabled(true);
-    EXPECT_EQ(layout->background_color(), engine::Color3B(9, 8, 7));
+    EXPECT_EQ(layout->background_color(), (engine::Color3B { 9, 8, 7 }));
     EXPECT_EQ(layout->background_color_opacity(), 100);
     EXPECT_EQ(layout->background_image_file(), "bg.png");
     EXPECT_TRUE(layout->background_image()->is_scale9_enabled());
@@ -277,7 +277,7 @@ TEST_F(WidgetKinds, colour_layer_takes_colour_and_size)
 {
     RefPtr<engine::LayerColor> full = engine::LayerColor::create({ 10, 20, 30, 40 });
     EXPECT_EQ(full->content_size(), engine::Director::main().window_size());
-    EXPECT_EQ(full->color(), engine::Color3B(10, 20, 30));
+    EXPECT_EQ(full->color(), (engine::Color3B { 10, 20, 30 }));
     EXPECT_EQ(full->opacity(), 40);
     RefPtr<engine::LayerColor> sized = engine::LayerColor::create(red, 50, 60);
     EXPECT_EQ(sized->content_size(), Size(50, 60));
@@ -343,7 +343,7 @@ TEST_F(WidgetKinds, motion_streak_keeps_its_recent_points)
     EXPECT_EQ(streak->fade_time(), 0.5f);
     EXPECT_EQ(streak->min_segment(), 3.0f);
     EXPECT_EQ(streak->stroke(), 8.0f);
-    EXPECT_EQ(streak->color(), engine::Color3B(255, 0, 0));
+    EXPECT_EQ(streak->color(), (engine::Color3B { 255, 0, 0 }));
     driver.scene().add_child(streak);
     driver.run_frames(1);
     ASSERT_EQ(streak->points().size(), 1u);
