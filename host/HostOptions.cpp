@@ -7,12 +7,13 @@ namespace host {
 
 const char* HostOptions::usage()
 {
-    return "usage: kqmj-host [--headless] [--frames N] [--fast] [--capture FILE.png] [--resources DIR]... [--help]\n"
+    return "usage: kqmj-host [--headless] [--frames N] [--fast] [--capture FILE.png] [--resources DIR]... [--config DIR] [--help]\n"
            "  --headless       run off-screen even when there is a display\n"
            "  --frames N       stop after N frames (headless default: 600, window: until closed)\n"
            "  --fast           headless: do not wait for the 60 Hz clock\n"
            "  --capture FILE   write the last frame as a PNG when stopping\n"
-           "  --resources DIR  search DIR for resources before the default folders\n";
+           "  --resources DIR  search DIR for resources before the default folders\n"
+           "  --config DIR     deployment settings (WeChat, servers); default: config\n";
 }
 
 engine::Result<HostOptions> HostOptions::parse(int argc, char** argv)
@@ -42,6 +43,8 @@ engine::Result<HostOptions> HostOptions::parse(int argc, char** argv)
             options.capture_path = TRY(value());
         } else if (arg == "--resources") {
             options.resource_paths.emplace_back(TRY(value()));
+        } else if (arg == "--config") {
+            options.config_dir = TRY(value());
         } else {
             return engine::Error::with_message("unknown option '" + std::string(arg) + "'");
         }

@@ -22,6 +22,8 @@ struct HostOptions {
     std::string capture_path;
     // Extra resource folders, searched first.
     std::vector<std::string> resource_paths;
+    // Deployment settings folder (config/wechat.json, config/host-bridge.json, ...).
+    std::string config_dir { "config" };
     // Only print the usage.
     bool help { false };
 

@@ -19,6 +19,9 @@ int main(int argc, char** argv)
     }
     host::HostHooks hooks;
     hooks.first_scene = host::create_first_scene;
-    hooks.install_services = host::install_host_services;
-    return host::run_host(options.value(), hooks);
+    const std::string config_dir = options.value().config_dir;
+    hooks.install_services = [config_dir] { host::install_host_services(config_dir); };
+    int status = host::run_host(options.value(), hooks);
+    host::uninstall_host_services();
+    return status;
 }
