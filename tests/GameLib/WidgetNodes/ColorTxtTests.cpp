@@ -40,8 +40,8 @@ TEST_F(ColorTxtTest, text_outside_elements_is_dropped_and_one_line_shares_its_bo
 {
     m_txt->setShowTxt("ab[x:255 0 0]cd[yz:0 128 0]ef");
     ASSERT_EQ(texts(), (std::vector<std::string> { "x", "yz" }));
-    EXPECT_EQ(label(0)->color(), Color3B(255, 0, 0));
-    EXPECT_EQ(label(1)->color(), Color3B(0, 128, 0));
+    EXPECT_EQ(label(0)->color(), (Color3B { 255, 0, 0 }));
+    EXPECT_EQ(label(1)->color(), (Color3B { 0, 128, 0 }));
     EXPECT_EQ(label(0)->font_name(), "Helvetica");
     EXPECT_EQ(label(0)->font_size(), 30.0f);
     EXPECT_EQ(label(0)->anchor_point(), Vec2(0, 0));
@@ -134,7 +134,7 @@ TEST_F(ColorTxtTest, empty_and_malformed_elements_end_the_parse_safely)
     EXPECT_EQ(texts(), std::vector<std::string> { "ok" });
     m_txt->setShowTxt("[plain]");
     EXPECT_EQ(texts(), std::vector<std::string> { "plain" });
-    EXPECT_EQ(label(0)->color(), Color3B(255, 255, 255));
+    EXPECT_EQ(label(0)->color(), (Color3B { 255, 255, 255 }));
     EXPECT_TRUE(log().contains("parseColour Error"));
 
     // A last character cut short keeps the bytes present and the scan stops at the end.
@@ -159,7 +159,7 @@ TEST_F(ColorTxtTest, colour_and_opacity_cascade_to_the_labels)
     m_txt->set_opacity(100);
     m_txt->set_color({ 0, 0, 255 });
     EXPECT_EQ(label(0)->displayed_opacity(), 100);
-    EXPECT_EQ(label(0)->displayed_color(), Color3B(0, 0, 255));
+    EXPECT_EQ(label(0)->displayed_color(), (Color3B { 0, 0, 255 }));
 }
 
 } // namespace

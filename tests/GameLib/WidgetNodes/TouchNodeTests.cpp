@@ -186,7 +186,7 @@ TEST_F(WidgetNodesTest, button_ex_pressed_look_is_its_normal_image_tinted_or_zoo
     EXPECT_EQ(tinted->disabled_file(), "d.png");
     tinted->setPressColor({ 150, 150, 150 });
     EXPECT_EQ(tinted->pressed_file(), "n.png");
-    EXPECT_EQ(tinted->renderer_clicked()->color(), engine::Color3B(150, 150, 150));
+    EXPECT_EQ(tinted->renderer_clicked()->color(), (engine::Color3B { 150, 150, 150 }));
     EXPECT_FALSE(tinted->is_pressed_action_enabled());
 
     ButtonEx* zoomed = ButtonEx::create("n.png", "p.png");
