@@ -49,17 +49,6 @@ std::string str(engine::Rect v) { return str(v.origin) + " " + str(v.size); }
 std::string str(engine::Color3B c) { return str(int(c.r)) + " " + str(int(c.g)) + " " + str(int(c.b)); }
 std::string str(engine::Color4B c) { return str(c.rgb()) + " " + str(int(c.a)); }
 
-// The widget as the kind a row reads; a widget of another kind fails the row (gtest reports
-// the exception with the row's trace).
-template<typename T>
-T& as(engine::Node* node)
-{
-    auto* kind = dynamic_cast<T*>(node);
-    if (!kind)
-        throw std::runtime_error(std::string("not a ") + typeid(T).name());
-    return *kind;
-}
-
 struct PropertyCase {
     const char* skin;
     const char* key;

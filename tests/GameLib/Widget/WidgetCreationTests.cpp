@@ -45,7 +45,7 @@ protected:
 };
 
 template<typename T>
-T* as(engine::Node* node)
+T* kind(engine::Node* node)
 {
     return dynamic_cast<T*>(node);
 }
@@ -73,41 +73,41 @@ TEST_F(Creation, every_type_becomes_its_element)
         { "NodeUI", [](engine::Node* n) { EXPECT_EQ(typeid(*n), typeid(engine::ui::Widget)); } },
         { "Imagic",
           [](engine::Node* n) {
-              ASSERT_NE(as<engine::Sprite>(n), nullptr);
-              EXPECT_TRUE(endsWith(textureKey(as<engine::Sprite>(n)), "img.png"));
+              ASSERT_NE(kind<engine::Sprite>(n), nullptr);
+              EXPECT_TRUE(endsWith(textureKey(kind<engine::Sprite>(n)), "img.png"));
               EXPECT_EQ(n->content_size(), engine::Size(40, 20));
           } },
         { "ImagicRect", [](engine::Node* n) { EXPECT_EQ(n->content_size(), engine::Size(10, 5)); } },
         { "ImagicMissing",
-          [](engine::Node* n) { EXPECT_TRUE(endsWith(textureKey(as<engine::Sprite>(n)), "public/Error.png")); } },
-        { "Mask", [](engine::Node* n) { EXPECT_NE(as<MaskSprite>(n), nullptr); } },
+          [](engine::Node* n) { EXPECT_TRUE(endsWith(textureKey(kind<engine::Sprite>(n)), "public/Error.png")); } },
+        { "Mask", [](engine::Node* n) { EXPECT_NE(kind<MaskSprite>(n), nullptr); } },
         { "Txt",
           [](engine::Node* n) {
-              auto* t = as<engine::ui::Text>(n);
+              auto* t = kind<engine::ui::Text>(n);
               ASSERT_NE(t, nullptr);
               EXPECT_EQ(t->string(), "Hello");
               EXPECT_EQ(t->font_size(), 24.0f);
               EXPECT_EQ(t->font_name(), "") << "the skin's font name is kept, not used";
           } },
-        { "ColorTxt", [](engine::Node* n) { EXPECT_NE(as<ColorTxt>(n), nullptr); } },
+        { "ColorTxt", [](engine::Node* n) { EXPECT_NE(kind<ColorTxt>(n), nullptr); } },
         { "Atlas",
           [](engine::Node* n) {
-              ASSERT_NE(as<engine::LabelAtlas>(n), nullptr);
-              EXPECT_EQ(as<LabelAtlasAction>(n), nullptr);
-              EXPECT_EQ(as<engine::LabelAtlas>(n)->string(), "123");
+              ASSERT_NE(kind<engine::LabelAtlas>(n), nullptr);
+              EXPECT_EQ(kind<LabelAtlasAction>(n), nullptr);
+              EXPECT_EQ(kind<engine::LabelAtlas>(n)->string(), "123");
               EXPECT_EQ(n->content_size(), engine::Size(36, 16));
           } },
-        { "AtlasAction", [](engine::Node* n) { EXPECT_NE(as<LabelAtlasAction>(n), nullptr); } },
+        { "AtlasAction", [](engine::Node* n) { EXPECT_NE(kind<LabelAtlasAction>(n), nullptr); } },
         { "Edit",
           [](engine::Node* n) {
-              auto* e = as<EditBoxWidget>(n);
+              auto* e = kind<EditBoxWidget>(n);
               ASSERT_NE(e, nullptr);
               EXPECT_EQ(e->placeholder(), "type here");
               EXPECT_EQ(e->content_size(), engine::Size(200, 40));
           } },
         { "Button",
           [](engine::Node* n) {
-              auto* b = as<ButtonEx>(n);
+              auto* b = kind<ButtonEx>(n);
               ASSERT_NE(b, nullptr);
               EXPECT_EQ(b->normal_file(), "btn.png");
               EXPECT_EQ(b->pressed_file(), "btn_press.png");
@@ -115,14 +115,14 @@ TEST_F(Creation, every_type_becomes_its_element)
           } },
         { "AutoButton",
           [](engine::Node* n) {
-              auto* b = as<ButtonEx>(n);
+              auto* b = kind<ButtonEx>(n);
               ASSERT_NE(b, nullptr);
               EXPECT_EQ(b->pressed_file(), "btn.png") << "AutoPress presses the normal image";
               EXPECT_EQ(b->renderer_clicked()->color(), engine::Color3B(150, 150, 150));
           } },
         { "ZoomButton",
           [](engine::Node* n) {
-              auto* b = as<ButtonEx>(n);
+              auto* b = kind<ButtonEx>(n);
               ASSERT_NE(b, nullptr);
               EXPECT_EQ(b->pressed_file(), "btn.png");
               EXPECT_TRUE(b->is_pressed_action_enabled());
@@ -130,7 +130,7 @@ TEST_F(Creation, every_type_becomes_its_element)
         { "Check",
           [](engine::Node* n) {
               using Part = engine::ui::CheckBox::Part;
-              auto* c = as<engine::ui::CheckBox>(n);
+              auto* c = kind<engine::ui::CheckBox>(n);
               ASSERT_NE(c, nullptr);
               EXPECT_EQ(c->file(Part::Background), "check_off.png");
               for (Part part : { Part::BackgroundSelected, Part::Cross, Part::BackgroundDisabled, Part::CrossDisabled })
@@ -138,14 +138,14 @@ TEST_F(Creation, every_type_becomes_its_element)
           } },
         { "Select",
           [](engine::Node* n) {
-              auto* s = as<SelectBox>(n);
+              auto* s = kind<SelectBox>(n);
               ASSERT_NE(s, nullptr);
               EXPECT_FALSE(s->getSelectStatus());
               EXPECT_EQ(s->normal_file(), "check_off.png");
           } },
         { "Sider",
           [](engine::Node* n) {
-              auto* s = as<SliderMenu>(n);
+              auto* s = kind<SliderMenu>(n);
               ASSERT_NE(s, nullptr);
               EXPECT_EQ(s->getMaxValue(), 100.0f);
               EXPECT_EQ(s->getMaxPosY(), 200.0f);
@@ -157,37 +157,37 @@ TEST_F(Creation, every_type_becomes_its_element)
           } },
         { "Bar",
           [](engine::Node* n) {
-              auto* b = as<ProgressBarWidget>(n);
+              auto* b = kind<ProgressBarWidget>(n);
               ASSERT_NE(b, nullptr);
               EXPECT_EQ(b->getTextLabel()->font_size(), 18.0f);
               EXPECT_EQ(b->getTextLabel()->string(), "0/1");
           } },
         { "Timer",
           [](engine::Node* n) {
-              auto* t = as<engine::ProgressTimer>(n);
+              auto* t = kind<engine::ProgressTimer>(n);
               ASSERT_NE(t, nullptr);
               EXPECT_NE(t->sprite(), nullptr);
           } },
         { "Nine",
           [](engine::Node* n) {
-              auto* s = as<Scale9SpriteEx>(n);
+              auto* s = kind<Scale9SpriteEx>(n);
               ASSERT_NE(s, nullptr);
               EXPECT_EQ(s->preferred_size(), engine::Size(300, 80));
               EXPECT_EQ(s->cap_insets(), engine::Rect(10, 10, 80, 30));
           } },
         { "List",
           [](engine::Node* n) {
-              auto* l = as<ListViewEx>(n);
+              auto* l = kind<ListViewEx>(n);
               ASSERT_NE(l, nullptr);
               EXPECT_EQ(l->direction(), engine::ui::ListView::Direction::Vertical);
               EXPECT_TRUE(l->is_bounce_enabled());
               EXPECT_EQ(l->gravity(), engine::ui::ListView::Gravity::Top);
           } },
-        { "Rich", [](engine::Node* n) { EXPECT_NE(as<engine::ui::RichText>(n), nullptr); } },
-        { "Anim", [](engine::Node* n) { EXPECT_NE(as<AnimationWidget>(n), nullptr); } },
+        { "Rich", [](engine::Node* n) { EXPECT_NE(kind<engine::ui::RichText>(n), nullptr); } },
+        { "Anim", [](engine::Node* n) { EXPECT_NE(kind<AnimationWidget>(n), nullptr); } },
         { "Panle",
           [](engine::Node* n) {
-              auto* l = as<engine::LayerColor>(n);
+              auto* l = kind<engine::LayerColor>(n);
               ASSERT_NE(l, nullptr);
               EXPECT_EQ(l->content_size(), engine::Size(100, 60));
               EXPECT_EQ(l->color(), engine::Color3B(10, 20, 30));
@@ -196,7 +196,7 @@ TEST_F(Creation, every_type_becomes_its_element)
         { "Layout", [](engine::Node* n) { EXPECT_EQ(typeid(*n), typeid(engine::ui::Layout)); } },
         { "Clipper",
           [](engine::Node* n) {
-              ASSERT_NE(as<engine::ClippingNode>(n), nullptr);
+              ASSERT_NE(kind<engine::ClippingNode>(n), nullptr);
               EXPECT_EQ(n->content_size(), engine::Size(50, 60));
           } },
     };
@@ -218,7 +218,7 @@ TEST_F(Creation, every_type_becomes_its_element)
 
 TEST_F(Creation, children_exist_before_the_properties_and_user_info_comes_last)
 {
-    auto* pClip = as<engine::ClippingNode>(create("Clip"));
+    auto* pClip = kind<engine::ClippingNode>(create("Clip"));
     ASSERT_NE(pClip, nullptr);
     EXPECT_EQ(pClip->stencil(), WidgetFun::getChildWidget(pClip, "ClipShape"));
     EXPECT_EQ(WidgetFun::getText(pClip, "ClipText"), "set by the parent");
@@ -229,7 +229,7 @@ TEST_F(Creation, children_exist_before_the_properties_and_user_info_comes_last)
 
 TEST_F(Creation, a_key_of_both_a_type_and_the_common_table_runs_in_both)
 {
-    auto* pRich = as<engine::ui::RichText>(create("RichSized"));
+    auto* pRich = kind<engine::ui::RichText>(create("RichSized"));
     ASSERT_NE(pRich, nullptr);
     EXPECT_FALSE(pRich->is_ignore_content_adapt_with_size()) << "the rich text's own Size";
     EXPECT_EQ(pRich->content_size(), engine::Size(300, 100));

@@ -29,6 +29,8 @@
 #include <filesystem>
 #include <memory>
 #include <ostream>
+#include <stdexcept>
+#include <typeinfo>
 #include <string>
 
 namespace engine {
@@ -38,6 +40,17 @@ inline void PrintTo(const Color3B& c, std::ostream* os) { *os << "rgb(" << int(c
 } // namespace engine
 
 namespace widget_test {
+
+// The widget as the kind a test reads; another kind (or null) fails the test with an exception
+// that gtest reports where it happened.
+template<typename T>
+T& as(engine::Node* node)
+{
+    auto* kind = dynamic_cast<T*>(node);
+    if (!kind)
+        throw std::runtime_error(std::string("not a ") + typeid(T).name());
+    return *kind;
+}
 
 // Sizes of the generated images (pixels).
 constexpr int kButtonWidth = 100;
