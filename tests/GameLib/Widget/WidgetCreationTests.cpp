@@ -118,7 +118,7 @@ TEST_F(Creation, every_type_becomes_its_element)
               auto* b = kind<ButtonEx>(n);
               ASSERT_NE(b, nullptr);
               EXPECT_EQ(b->pressed_file(), "btn.png") << "AutoPress presses the normal image";
-              EXPECT_EQ(b->renderer_clicked()->color(), engine::Color3B(150, 150, 150));
+              EXPECT_EQ(b->renderer_clicked()->color(), (engine::Color3B { 150, 150, 150 }));
           } },
         { "ZoomButton",
           [](engine::Node* n) {
@@ -190,7 +190,7 @@ TEST_F(Creation, every_type_becomes_its_element)
               auto* l = kind<engine::LayerColor>(n);
               ASSERT_NE(l, nullptr);
               EXPECT_EQ(l->content_size(), engine::Size(100, 60));
-              EXPECT_EQ(l->color(), engine::Color3B(10, 20, 30));
+              EXPECT_EQ(l->color(), (engine::Color3B { 10, 20, 30 }));
               EXPECT_EQ(l->opacity(), 255);
           } },
         { "Layout", [](engine::Node* n) { EXPECT_EQ(typeid(*n), typeid(engine::ui::Layout)); } },

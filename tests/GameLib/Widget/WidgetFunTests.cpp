@@ -206,7 +206,7 @@ TEST_F(Access, buttons_boxes_and_bars)
     WidgetFun::setButtonImagic(root(), "Button", "img.png", true);    // 40 x 20
     EXPECT_EQ(button->normal_file(), "img.png");
     EXPECT_EQ(button->pressed_file(), "img.png");
-    EXPECT_EQ(button->renderer_clicked()->color(), engine::Color3B(150, 150, 150));
+    EXPECT_EQ(button->renderer_clicked()->color(), (engine::Color3B { 150, 150, 150 }));
     EXPECT_FLOAT_EQ(button->scale_x(), 2.5f);
     WidgetFun::setButtonTxt(root(), "Button", "开始");
     EXPECT_EQ(WidgetFun::getButtonTxt(button), "开始");
