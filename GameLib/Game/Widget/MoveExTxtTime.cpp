@@ -49,7 +49,13 @@ void MoveExTxtTime::update(float t)
     engine::Node* node = target();
     if (!node)
         return;
-    const std::string text = truncatedDecimal(m_fFrom + (m_fTo - m_fFrom) * static_cast<double>(t));
+    double value = m_fFrom + (m_fTo - m_fFrom) * static_cast<double>(t);
+    // t carries float rounding (1 s of 10 is 0.1f, a hair above a tenth): a value within that
+    // error of a whole number is that number, so a count shows n from the moment it reaches n.
+    const double nearest = std::round(value);
+    if (std::fabs(value - nearest) <= std::fabs(m_fTo - m_fFrom) * 0x1p-23)
+        value = nearest;
+    const std::string text = truncatedDecimal(value);
     if (auto* label = dynamic_cast<engine::Label*>(node))
         label->set_string(text);
     else if (auto* uiText = dynamic_cast<engine::ui::Text*>(node))

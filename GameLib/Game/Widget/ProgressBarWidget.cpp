@@ -1,26 +1,17 @@
 #include "GameLib/Game/Widget/ProgressBarWidget.h"
 
 #include "GameLib/Game/Script/UtilityFormat.h"
+#include "GameLib/Game/Widget/WidgetFun.h"
 #include "engine/nodes/Label.h"
 #include "engine/nodes/Sprite.h"
 
 namespace {
 
-// FIXME: WidgetFun::createSprite once the widget functions are in this library.
-engine::Sprite* createSprite(const std::string& file)
-{
-    if (file.empty())
-        return nullptr;
-    if (engine::Sprite* sprite = engine::Sprite::create(file))
-        return sprite;
-    return engine::Sprite::create("public/Error.png");
-}
-
 // Never null: a missing image (and a missing fallback) leaves an empty sprite, so the bar's
 // arithmetic always has a node to work on.
 engine::Sprite* spriteOrEmpty(const std::string& file)
 {
-    engine::Sprite* sprite = createSprite(file);
+    engine::Sprite* sprite = WidgetFun::createSprite(file);
     return sprite ? sprite : engine::Sprite::create();
 }
 
