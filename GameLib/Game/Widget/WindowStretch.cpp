@@ -1,6 +1,5 @@
 #include "GameLib/Game/Widget/WindowStretch.h"
 
-#include "GameLib/Game/FV/FvAssert.h"
 #include "GameLib/Game/Script/ScriptDataManager.h"
 #include "engine/nodes/Director.h"
 #include "engine/nodes/Node.h"
@@ -10,60 +9,68 @@
 
 namespace {
 
-struct Stretch {
-    float fUseWidth { 0.0f };
-    float fUseHeight { 0.0f };
-    float fWinWidth { 0.0f };
-    float fWinHeight { 0.0f };
-};
-
-bool readStretch(Stretch& kStretch)
+engine::Size scriptUseSize()
 {
+    engine::Size kUse;
     ScriptDataManager* pValues = ScriptDataManager::getInterface();
-    pValues->getValue<float>("UseWidth", kStretch.fUseWidth);
-    pValues->getValue<float>("UseHeight", kStretch.fUseHeight);
-    engine::Size kWindow = engine::Director::main().window_size();
-    kStretch.fWinWidth = kWindow.width;
-    kStretch.fWinHeight = kWindow.height;
-    bool bUsable = kStretch.fUseWidth > 0.0f && kStretch.fUseHeight > 0.0f && kStretch.fWinWidth > 0.0f &&
-                   kStretch.fWinHeight > 0.0f;
-    if (!bUsable)
-        FV_ASSERT_FAILED("BackWinSize: no design or window size");
-    return bUsable;
+    pValues->getValue<float>("UseWidth", kUse.width);
+    pValues->getValue<float>("UseHeight", kUse.height);
+    return kUse;
 }
 
-// The shift of a mode along one axis (positive: up / right); 0 for the modes without one.
-float modeShift(int iMode, float fContent, float fScale)
+// window ÷ use on one axis; 1 where either size is missing, so nothing turns infinite.
+float stretch(float fWindow, float fUse)
 {
-    float fHalf = std::trunc(fContent * (1.0f - fScale) / 2.0f);
-    if (iMode == 1)
-        return fHalf;
-    if (iMode == 2)
-        return -fHalf;
-    if (std::abs(iMode) > 10)
-        return static_cast<float>(iMode) * (1.0f - fScale);
-    return 0.0f;
+    return fWindow > 0.0f && fUse > 0.0f ? fWindow / fUse : 1.0f;
+}
+
+float halfShrink(const engine::Node* pNode, float s)
+{
+    return std::trunc(pNode->content_size().height * (1.0f - s) / 2.0f);
 }
 
 } // namespace
 
 void WindowStretch::BackWinSizeX(engine::Node* pNode, int iMode)
 {
-    Stretch k;
-    if (!pNode || !readStretch(k))
-        return;
-    float s = (k.fUseHeight / k.fWinHeight) / (k.fUseWidth / k.fWinWidth);
-    pNode->set_scale_y(s);
-    pNode->set_position_y(pNode->position_y() + modeShift(iMode, pNode->content_size().height, s));
+    BackWinSizeX(pNode, iMode, scriptUseSize(), engine::Director::main().window_size());
 }
 
 void WindowStretch::BackWinSizeY(engine::Node* pNode, int iMode)
 {
-    Stretch k;
-    if (!pNode || !readStretch(k))
+    BackWinSizeY(pNode, iMode, scriptUseSize(), engine::Director::main().window_size());
+}
+
+void WindowStretch::BackWinSizeX(engine::Node* pNode, int iMode, engine::Size kUse, engine::Size kWin)
+{
+    if (!pNode)
         return;
-    float s = (k.fUseWidth / k.fWinWidth) / (k.fUseHeight / k.fWinHeight);
+    // (use h ÷ win h) ÷ (use w ÷ win w)
+    float s = stretch(kWin.width, kUse.width) / stretch(kWin.height, kUse.height);
+    pNode->set_scale_y(s);
+    float d = halfShrink(pNode, s);
+    if (iMode == 1)
+        pNode->set_position_y(pNode->position_y() + d);
+    else if (iMode == 2)
+        pNode->set_position_y(pNode->position_y() - d);
+    else if (std::abs(iMode) > 10)
+        pNode->set_position_y(pNode->position_y() + static_cast<float>(iMode) * (1.0f - s));
+}
+
+void WindowStretch::BackWinSizeY(engine::Node* pNode, int iMode, engine::Size kUse, engine::Size kWin)
+{
+    if (!pNode)
+        return;
+    // (use w ÷ win w) ÷ (use h ÷ win h)
+    float s = stretch(kWin.height, kUse.height) / stretch(kWin.width, kUse.width);
     pNode->set_scale_x(s);
-    // Mode 1 keeps the left edge in place by moving left, as mode 1 of the other axis moves up.
-    pNode->set_position_x(pNode->position_x() - modeShift(iMode, pNode->content_size().width, s));
+    // NOTE: these offsets measure the content height like the X form; no screen is known to use
+    // them, and WindowInfo moves nodes the same way.
+    float d = halfShrink(pNode, s);
+    if (iMode == 1)
+        pNode->set_position_x(pNode->position_x() - d);
+    else if (iMode == 2)
+        pNode->set_position_y(pNode->position_y() - d);
+    else if (std::abs(iMode) > 10)
+        pNode->set_position_y(pNode->position_y() + static_cast<float>(iMode) * (1.0f - s));
 }

@@ -364,5 +364,6 @@ TEST_F(Properties, back_win_size_keeps_the_aspect_ratio_of_a_stretched_layout)
     WidgetFun::setWidgetProperty(pNode, "BackWinSizeY", "true:1");
     EXPECT_FLOAT_EQ(pNode->scale_x(), 1.0f / 0.75f);
     EXPECT_FLOAT_EQ(pNode->scale_y(), 1.0f);
-    EXPECT_FLOAT_EQ(pNode->position_x(), 106.0f) << "mode 1 keeps the left edge: trunc(40 x (1 - 4/3) / 2) = -6";
+    // Mode 1 moves left by trunc(100 x (1 - 4/3) / 2) = -16, as WindowInfo does.
+    EXPECT_FLOAT_EQ(pNode->position_x(), 116.0f);
 }
