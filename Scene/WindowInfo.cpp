@@ -1,11 +1,9 @@
 #include "Scene/WindowInfo.h"
 
 #include "GameLib/Game/Script/ScriptData.h"
+#include "GameLib/Game/Widget/WindowStretch.h"
 #include "engine/nodes/Director.h"
 #include "engine/nodes/Node.h"
-
-#include <cmath>
-#include <cstdlib>
 
 namespace {
 float ratio(float numerator, float denominator)
@@ -61,38 +59,15 @@ void WindowInfo::changWidthScale(engine::Node* pNode)
         pNode->set_scale_x(getChangeWidthScale());
 }
 
+// The widget properties undo the stretch below this layer: one arithmetic for both.
 void WindowInfo::BackWinSizeX(engine::Node* pNode, int iMode)
 {
-    if (!pNode)
-        return;
-    // (use h ÷ win h) ÷ (use w ÷ win w)
-    const float s = ratio(scaleX(), scaleY());
-    pNode->set_scale_y(s);
-    const float d = std::trunc(pNode->content_size().height * (1.0f - s) / 2.0f);
-    if (iMode == 1)
-        pNode->set_position_y(pNode->position_y() + d);
-    else if (iMode == 2)
-        pNode->set_position_y(pNode->position_y() - d);
-    else if (std::abs(iMode) > 10)
-        pNode->set_position_y(pNode->position_y() + static_cast<float>(iMode) * (1.0f - s));
+    WindowStretch::BackWinSizeX(pNode, iMode, m_kUseSize, m_kWinSize);
 }
 
 void WindowInfo::BackWinSizeY(engine::Node* pNode, int iMode)
 {
-    if (!pNode)
-        return;
-    // (use w ÷ win w) ÷ (use h ÷ win h)
-    const float s = ratio(scaleY(), scaleX());
-    pNode->set_scale_x(s);
-    // NOTE: the offsets measure the content height, as the X form does; no screen uses these
-    // modes, and changing them would move any that starts to.
-    const float d = std::trunc(pNode->content_size().height * (1.0f - s) / 2.0f);
-    if (iMode == 1)
-        pNode->set_position_x(pNode->position_x() - d);
-    else if (iMode == 2)
-        pNode->set_position_y(pNode->position_y() - d);
-    else if (std::abs(iMode) > 10)
-        pNode->set_position_y(pNode->position_y() + static_cast<float>(iMode) * (1.0f - s));
+    WindowStretch::BackWinSizeY(pNode, iMode, m_kUseSize, m_kWinSize);
 }
 
 engine::Point WindowInfo::getRealPos(const engine::Point& kPos) const
