@@ -1,0 +1,76 @@
+#include "server/logon/LogonServer.h"
+
+#include "GameLib/Platform/PFDefine/CMD_LogonServer.h"
+#include "server/logon/LogonLink.h"
+
+#include "engine/core/Log.h"
+
+namespace kqsrv {
+
+LogonServer::LogonServer(LogonConfig config, std::shared_ptr<LogonStore> store, std::unique_ptr<Server> server)
+    : m_config(std::move(config))
+    , m_store(std::move(store))
+    , m_server(std::move(server))
+{
+}
+
+LogonServer::~LogonServer()
+{
+    // The loop thread calls into this object: it must be gone before the members are.
+    m_server->stop();
+}
+
+engine::Result<std::unique_ptr<LogonServer>> LogonServer::create(LogonConfig config, std::shared_ptr<LogonStore> store,
+                                                                  ServerConfig network)
+{
+    if (!store)
+        return engine::Error::with_message("LOGON: no storage");
+    if (network.name == ServerConfig {}.name)
+        network.name = "logon";
+    auto server = TRY(Server::create(std::move(network)));
+    std::unique_ptr<LogonServer> logon(new LogonServer(std::move(config), std::move(store), std::move(server)));
+    logon->register_handlers();
+    engine::log_format(engine::LogLevel::Info, "LOGON: %zu kinds, %zu game servers, %zu notices",
+                       logon->m_config.server_list.kinds.size(), logon->m_config.server_list.servers.size(),
+                       logon->m_config.notices.size());
+    return logon;
+}
+
+void LogonServer::register_handlers()
+{
+    using Method = bool (LogonServer::*)(Session&, const Packet&);
+    struct Route {
+        std::uint16_t main;
+        std::uint16_t sub;
+        Method method;
+    };
+    static constexpr Route routes[] = {
+        { MDM_GP_LOGON, SUB_GP_LOGON_ACCOUNTS, &LogonServer::on_logon_accounts },
+        { MDM_GP_LOGON, SUB_GP_REGISTER_ACCOUNTS, &LogonServer::on_register_accounts },
+        { MDM_GP_USER_SERVICE, SUB_GP_QUERY_INDIVIDUAL, &LogonServer::on_query_individual },
+        { MDM_GP_USER_SERVICE, SUB_GP_QUERY_ACCOUNTINFO, &LogonServer::on_query_account_info },
+        { MDM_GP_USER_SERVICE, SUB_GP_MODIFY_INDIVIDUAL, &LogonServer::on_modify_individual },
+        { MDM_GP_USER_SERVICE, SUB_GP_QUERY_NOTICE, &LogonServer::on_query_notice },
+        { MDM_GP_USER_SERVICE, SUB_GP_GAME_RECORD_LIST, &LogonServer::on_game_record_list },
+        { MDM_GP_USER_SERVICE, SUB_GP_GAME_RECORD_TOTAL, &LogonServer::on_game_record_total },
+    };
+    for (const Route& route : routes) {
+        Method method = route.method;
+        m_server->on(route.main, route.sub,
+                     [this, method](Session& session, const Packet& packet) { return (this->*method)(session, packet); });
+    }
+    m_server->on_unhandled([](Session& session, const Packet& packet) {
+        return refuse(session, "no such request (%u, %u)", packet.main, packet.sub);
+    });
+    m_server->on_open([](Session& session) { link_of(session); });
+}
+
+bool LogonServer::begin_call(Session& session, LogonLink& link)
+{
+    if (link.purpose == LogonLink::Purpose::SignIn)
+        return refuse(session, "a call on a sign-in link");
+    link.purpose = LogonLink::Purpose::Calls;
+    return true;
+}
+
+} // namespace kqsrv

@@ -1,0 +1,72 @@
+#pragma once
+// The reference logon server: sign-in and registration with the server list (main 1 and 2), and
+// the call services of main 3 (profiles, account info, profile changes, notices, game records),
+// on the servers' wire core.
+//
+// A connection serves one purpose, fixed by its first request: a sign-in (main 1; after a refusal
+// the client may try again or register on the same link, and after a success nothing more) or a
+// run of calls (main 3, each answered before the next is read). Anything else - a short, long or
+// malformed record, an unknown command, a request out of turn - closes that connection only.
+//
+// Who may see what: a profile (stars, head address, IP, location) is public, as table-mates need
+// it; account info, profile changes and game records belong to the player whose last successful
+// sign-in came from the requesting address (the calls carry no credentials of their own), and
+// changes need the account's password as well.
+//
+//     auto store = TRY(LogonStore::open(data_dir, config.settings.password_iterations));
+//     auto server = TRY(LogonServer::create(std::move(config), std::move(store), {}));
+//     server->start();   // or run() on the calling thread
+
+#include "server/core/Server.h"
+#include "server/logon/LogonConfig.h"
+#include "server/logon/LogonStore.h"
+
+#include <memory>
+
+namespace kqsrv {
+
+struct LogonLink;
+
+class LogonServer {
+public:
+    static engine::Result<std::unique_ptr<LogonServer>> create(LogonConfig config, std::shared_ptr<LogonStore> store,
+                                                               ServerConfig network);
+    ~LogonServer();
+    LogonServer(const LogonServer&) = delete;
+    LogonServer& operator=(const LogonServer&) = delete;
+
+    std::uint16_t port() const { return m_server->port(); }
+    LogonStore& store() { return *m_store; }
+    std::shared_ptr<LogonStore> shared_store() { return m_store; }
+    Server& network() { return *m_server; }
+
+    void start() { m_server->start(); }
+    void stop() { m_server->stop(); }
+    engine::Result<void> run() { return m_server->run(); }
+
+private:
+    LogonServer(LogonConfig config, std::shared_ptr<LogonStore> store, std::unique_ptr<Server> server);
+    void register_handlers();
+
+    // Main 1 (LogonSignIn.cpp).
+    bool on_logon_accounts(Session& session, const Packet& packet);
+    bool on_register_accounts(Session& session, const Packet& packet);
+    bool begin_sign_in(Session& session, LogonLink& link);
+    bool refuse_sign_in(Session& session, LogonLink& link, std::uint32_t code, const char* text);
+    bool complete_sign_in(Session& session, LogonLink& link, Account account);
+
+    // Main 3 (LogonProfile.cpp, LogonNotices.cpp, LogonRecords.cpp).
+    bool begin_call(Session& session, LogonLink& link);
+    bool on_query_individual(Session& session, const Packet& packet);
+    bool on_query_account_info(Session& session, const Packet& packet);
+    bool on_modify_individual(Session& session, const Packet& packet);
+    bool on_query_notice(Session& session, const Packet& packet);
+    bool on_game_record_list(Session& session, const Packet& packet);
+    bool on_game_record_total(Session& session, const Packet& packet);
+
+    LogonConfig m_config;
+    std::shared_ptr<LogonStore> m_store;
+    std::unique_ptr<Server> m_server;
+};
+
+} // namespace kqsrv

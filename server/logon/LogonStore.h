@@ -1,0 +1,154 @@
+#pragma once
+// The logon server's storage: accounts and the records of finished private rooms, in one SQLite
+// file ("logon.sqlite") inside a data folder. Texts are stored in UTF-8; the wire's GBK is made
+// when a reply is built.
+//
+// Thread-safe: every call takes the store's lock, so the logon loop and a game server in the same
+// process can share one store. Calls answer errors as Result (never as an empty success).
+
+#include "GameLib/Platform/PFDefine/datastream.h"
+#include "GameLib/Platform/PFKernel/GameRecordStream.h"
+
+#include "engine/core/Result.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kqsrv {
+
+namespace sql {
+class Database;
+}
+
+struct Account {
+    std::uint32_t user_id { 0 };
+    std::uint32_t game_id { 0 };
+    std::string accounts;
+    std::string nickname;
+    std::uint16_t face_id { 0 };
+    std::uint8_t gender { 0 };
+    std::int64_t score { 0 };
+    std::int64_t insure { 0 }; // room cards
+    std::uint32_t kept_value { 0 };
+    std::uint32_t spreader_id { 0 };
+    std::uint8_t kept_flag { 0 };
+    std::uint32_t star_total { 0 };
+    std::uint32_t star_count { 0 };
+    std::string head_url;
+    std::string channel;
+    std::string location;
+    std::string last_ip; // address of the last successful sign-in
+};
+
+struct NewAccount {
+    std::string accounts;
+    std::string password;
+    std::string nickname; // empty: a name is made from the game id
+    std::uint8_t gender { 0 };
+    std::uint16_t face_id { 0 };
+    std::int64_t score { 0 };
+    std::int64_t insure { 0 };
+    std::string channel;
+};
+
+// A change of profile fields; only the fields set are written.
+struct ProfileChange {
+    std::optional<std::uint8_t> gender;
+    std::optional<std::string> nickname;
+    std::optional<std::string> head_url;
+    std::optional<std::string> location;
+};
+
+// A finished private room, as the game server hands it over.
+struct FinishedHand {
+    int spare_int { 0 };
+    std::vector<int> scores; // per player, in seat order
+    datastream replay;       // a KQMJGameRecord stream
+    tagRecordTime played;
+    std::string spare_text;
+    unsigned spare_value1 { 0 };
+    unsigned spare_value2 { 0 };
+};
+
+struct FinishedRoomPlayer {
+    std::uint32_t user_id { 0 };
+    std::string nickname; // UTF-8, as at the table
+    int total_score { 0 };
+};
+
+struct FinishedRoom {
+    int room_num { 0 };
+    std::vector<FinishedRoomPlayer> players; // seat order
+    tagRecordTime played;
+    std::vector<FinishedHand> hands;         // play order
+    std::string spare_text;
+    unsigned spare_value1 { 0 };
+    unsigned spare_value2 { 0 };
+};
+
+// A stored room as read back: the ids the store gave it and its hands.
+struct StoredHand : FinishedHand {
+    int child_id { 0 };
+};
+
+struct StoredRoom {
+    int record_id { 0 };
+    int room_num { 0 };
+    std::vector<FinishedRoomPlayer> players;
+    tagRecordTime played;
+    std::vector<StoredHand> hands; // play order; empty in room lists
+    std::string spare_text;
+    unsigned spare_value1 { 0 };
+    unsigned spare_value2 { 0 };
+};
+
+class LogonStore {
+public:
+    // Error codes of the store's results besides SQLite's own.
+    static constexpr int kAccountTaken = 1001;
+
+    // Opens (creating the folder and the file when missing) and brings the schema up to date.
+    static engine::Result<std::unique_ptr<LogonStore>> open(const std::filesystem::path& data_dir,
+                                                            unsigned password_iterations);
+    ~LogonStore();
+    LogonStore(const LogonStore&) = delete;
+    LogonStore& operator=(const LogonStore&) = delete;
+
+    static constexpr int kSchemaVersion = 1;
+    engine::Result<int> schema_version();
+
+    engine::Result<std::optional<Account>> find_account(std::string_view accounts);
+    engine::Result<std::optional<Account>> find_account(std::uint32_t user_id);
+    // A new account with a fresh, unique game id. Error kAccountTaken when the name exists.
+    engine::Result<Account> create_account(const NewAccount& account);
+    // False for an unknown user or a wrong password.
+    engine::Result<bool> check_password(std::uint32_t user_id, std::string_view password);
+    engine::Result<void> record_sign_in(std::uint32_t user_id, std::string_view ip);
+    engine::Result<void> change_profile(std::uint32_t user_id, const ProfileChange& change);
+
+    // Stores a finished room and its hands in one transaction; answers the room's record id.
+    engine::Result<int> store_finished_room(const FinishedRoom& room);
+    // The rooms `user_id` played in, newest first, at most `limit`, without their hands.
+    engine::Result<std::vector<StoredRoom>> rooms_of_user(std::uint32_t user_id, unsigned limit);
+    // One room with its hands.
+    engine::Result<std::optional<StoredRoom>> room(int record_id);
+
+private:
+    LogonStore(std::unique_ptr<sql::Database> database, unsigned password_iterations);
+    engine::Result<void> migrate();
+    engine::Result<std::optional<Account>> find_account_nolock(const char* sql, std::int64_t id,
+                                                               std::string_view name);
+    engine::Result<std::vector<FinishedRoomPlayer>> players_nolock(int record_id);
+
+    std::mutex m_mutex;
+    std::unique_ptr<sql::Database> m_database;
+    unsigned m_password_iterations;
+};
+
+} // namespace kqsrv
