@@ -43,21 +43,56 @@ bool has_font_extension(std::string_view name)
     return ext == ".ttf" || ext == ".ttc" || ext == ".otf";
 }
 
+// Widths of one font: exact ones from SDL_ttf (remembered per line text), quick ones from the
+// sum of remembered character advances.
 class FontMeasurer final : public LineMeasurer {
 public:
-    explicit FontMeasurer(TTF_Font* font) : m_font(font) {}
+    FontMeasurer(TTF_Font* font, std::unordered_map<char32_t, int>& advances,
+                 std::unordered_map<std::string, int>& line_widths)
+        : m_font(font), m_advances(advances), m_line_widths(line_widths)
+    {
+    }
+
     int line_width(std::string_view line) override
     {
         m_buffer.assign(line);
+        if (auto it = m_line_widths.find(m_buffer); it != m_line_widths.end())
+            return it->second;
         int width = 0;
         int height = 0;
         if (TTF_SizeUTF8(m_font, m_buffer.c_str(), &width, &height) != 0)
-            return 0;
+            width = 0;
+        if (m_line_widths.size() >= max_remembered_lines)
+            m_line_widths.clear();
+        m_line_widths.emplace(m_buffer, width);
+        return width;
+    }
+
+    int quick_width(std::string_view line) override
+    {
+        int width = 0;
+        for (std::size_t position = 0; position < line.size();)
+            width += advance(next_code_point(line, position));
         return width;
     }
 
 private:
+    static constexpr std::size_t max_remembered_lines = 4096;
+
+    int advance(char32_t c)
+    {
+        if (auto it = m_advances.find(c); it != m_advances.end())
+            return it->second;
+        int min_x = 0, max_x = 0, min_y = 0, max_y = 0, advance = 0;
+        if (TTF_GlyphMetrics32(m_font, static_cast<Uint32>(c), &min_x, &max_x, &min_y, &max_y, &advance) != 0)
+            advance = 0;
+        m_advances.emplace(c, advance);
+        return advance;
+    }
+
     TTF_Font* m_font;
+    std::unordered_map<char32_t, int>& m_advances;
+    std::unordered_map<std::string, int>& m_line_widths;
     std::string m_buffer;
 };
 
@@ -162,8 +197,14 @@ SdlTextService::SdlTextService(ScopedSdlSubsystem fonts, std::string default_fon
 
 SdlTextService::~SdlTextService()
 {
+    close_fonts();
+}
+
+void SdlTextService::close_fonts()
+{
     for (auto& [key, font] : m_fonts)
-        TTF_CloseFont(font);
+        TTF_CloseFont(font->font);
+    m_fonts.clear();
 }
 
 std::string SdlTextService::font_file_for(const std::string& font_name)
@@ -179,11 +220,11 @@ std::string SdlTextService::font_file_for(const std::string& font_name)
     return path;
 }
 
-TTF_Font* SdlTextService::open_font(const std::string& path, int size, int outline)
+SdlTextService::Font* SdlTextService::open_font(const std::string& path, int size, int outline)
 {
     FontKey key { path, size, outline };
     if (auto it = m_fonts.find(key); it != m_fonts.end())
-        return it->second;
+        return it->second.get();
     TTF_Font* font = TTF_OpenFontIndex(path.c_str(), size, 0);
     if (!font) {
         if (m_reported_fonts.insert(path).second)
@@ -192,55 +233,52 @@ TTF_Font* SdlTextService::open_font(const std::string& path, int size, int outli
     }
     if (outline > 0)
         TTF_SetFontOutline(font, outline);
-    if (m_fonts.size() >= max_open_fonts) {
-        // Texts use a handful of sizes; a flood of sizes is not worth holding open.
-        for (auto& [old_key, old_font] : m_fonts)
-            TTF_CloseFont(old_font);
-        m_fonts.clear();
-    }
-    m_fonts.emplace(std::move(key), font);
-    return font;
+    // Texts use a handful of sizes; a flood of sizes is not worth holding open.
+    if (m_fonts.size() >= max_open_fonts)
+        close_fonts();
+    auto entry = std::make_unique<Font>();
+    entry->font = font;
+    Font* result = entry.get();
+    m_fonts.emplace(std::move(key), std::move(entry));
+    return result;
 }
 
-TTF_Font* SdlTextService::font_for(const TextStyle& style, int outline)
+SdlTextService::Font* SdlTextService::font_for(const TextStyle& style, int outline)
 {
     int size = point_size(style);
     std::string path = font_file_for(style.font_name);
-    if (TTF_Font* font = open_font(path, size, outline))
+    if (Font* font = open_font(path, size, outline))
         return font;
     return path == m_default_font ? nullptr : open_font(m_default_font, size, outline);
 }
 
 Size SdlTextService::measure(std::string_view utf8, const TextStyle& style)
 {
-    TTF_Font* font = font_for(style, 0);
+    Font* font = font_for(style, 0);
     if (!font)
         return m_estimate.measure(utf8, style);
-    FontMeasurer measurer(font);
-    TextLayout layout = layout_text(utf8, style, line_pitch(font), outline_of(style), measurer);
+    FontMeasurer measurer(font->font, font->advances, font->line_widths);
+    TextLayout layout = layout_text(utf8, style, line_pitch(font->font), outline_of(style), measurer);
     return { static_cast<float>(layout.width), static_cast<float>(layout.height) };
 }
 
 Image SdlTextService::render(std::string_view utf8, const TextStyle& style)
 {
-    TTF_Font* font = font_for(style, 0);
+    int outline = outline_of(style);
+    // The outline font first: opening it may close every font (the cache is full), and the fill
+    // font opened after it then stays valid for the whole call.
+    Font* edge_font = outline > 0 && style.outline_color.a > 0 ? font_for(style, outline) : nullptr;
+    Font* font = font_for(style, 0);
     if (!font)
         return m_estimate.render(utf8, style);
-    int outline = outline_of(style);
-    FontMeasurer measurer(font);
-    TextLayout layout = layout_text(utf8, style, line_pitch(font), outline, measurer);
+    FontMeasurer measurer(font->font, font->advances, font->line_widths);
+    TextLayout layout = layout_text(utf8, style, line_pitch(font->font), outline, measurer);
     if (layout.width <= 0 || layout.height <= 0)
         return Image();
 
-    TTF_Font* outline_font = outline > 0 && style.outline_color.a > 0 ? font_for(style, outline) : nullptr;
-    // Opening the outline font may have flushed the cache: fetch the fill font again.
-    font = font_for(style, 0);
-    if (!font)
-        return m_estimate.render(utf8, style);
-
     CoverageLayer fill(layout.width, layout.height);
     std::optional<CoverageLayer> edge;
-    if (outline_font)
+    if (edge_font)
         edge.emplace(layout.width, layout.height);
     int y = layout.first_line_y(style.valign);
     for (std::size_t i = 0; i < layout.lines.size(); ++i, y += layout.line_height) {
@@ -249,10 +287,10 @@ Image SdlTextService::render(std::string_view utf8, const TextStyle& style)
         if (y + layout.line_height <= 0)
             continue;
         int x = layout.line_x(i, style.align);
-        std::string text = visible_part(font, layout.lines[i].text, layout.width - x - outline);
-        fill.draw(font, text, x + outline, y + outline);
+        std::string text = visible_part(font->font, layout.lines[i].text, layout.width - x - outline);
+        fill.draw(font->font, text, x + outline, y + outline);
         if (edge)
-            edge->draw(outline_font, text, x, y);
+            edge->draw(edge_font->font, text, x, y);
     }
 
     // Fill over outline, straight alpha.

@@ -19,6 +19,7 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 
 typedef struct _TTF_Font TTF_Font;
 
@@ -51,14 +52,24 @@ private:
         int outline { 0 };
         auto operator<=>(const FontKey&) const = default;
     };
+    // An open font and what was learnt about it. SDL_ttf's own glyph cache is small and
+    // direct-mapped, so CJK texts evict each other's glyphs and one measurement of a sentence
+    // can cost a millisecond: widths of whole lines are remembered, and per-character advances
+    // answer the quick widths of line breaking.
+    struct Font {
+        TTF_Font* font { nullptr };
+        std::unordered_map<char32_t, int> advances;
+        std::unordered_map<std::string, int> line_widths;
+    };
     // The font of a style (null when even the default font cannot be opened).
-    TTF_Font* font_for(const TextStyle& style, int outline);
-    TTF_Font* open_font(const std::string& path, int size, int outline);
+    Font* font_for(const TextStyle& style, int outline);
+    Font* open_font(const std::string& path, int size, int outline);
     std::string font_file_for(const std::string& font_name);
+    void close_fonts();
 
     ScopedSdlSubsystem m_subsystem;
     std::string m_default_font;
-    std::map<FontKey, TTF_Font*> m_fonts;
+    std::map<FontKey, std::unique_ptr<Font>> m_fonts;
     std::set<std::string, std::less<>> m_reported_fonts;
     EstimateTextService m_estimate; // answers when no font can be opened at all
 };

@@ -7,7 +7,7 @@
 //
 // One frame per line, fields separated by spaces or tabs. The rect is in image pixels with y
 // from the top row; width and height are at least 1. The optional trim gives the untrimmed size
-// (whole pixels, at least the rect's size) and the offset of the rect's centre from the
+// (whole pixels, at least the rect's size; every number at most 65535 in size) and the offset of the rect's centre from the
 // untrimmed centre (pixels, x right, y up). Blank and '#' lines are ignored. A malformed line is
 // reported and skipped; the rest of the file still counts. Bounds against the image and
 // duplicate names are the cache's business (it knows the image and what it already holds).
@@ -45,12 +45,15 @@ std::vector<std::string_view> split_fields(std::string_view line)
     return fields;
 }
 
+// No image of ours comes near this; anything larger is a broken generator.
+constexpr int max_coordinate = 65535;
+
 // Whole numbers only: a rect of 10.5 pixels is a mistake in the generator, not a frame.
 std::optional<int> parse_int(std::string_view text)
 {
     int value = 0;
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size())
+    if (error != std::errc() || end != text.data() + text.size() || value > max_coordinate || value < -max_coordinate)
         return std::nullopt;
     return value;
 }
@@ -59,7 +62,8 @@ std::optional<float> parse_float(std::string_view text)
 {
     float value = 0.0f;
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
+    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)
+        || std::fabs(value) > static_cast<float>(max_coordinate))
         return std::nullopt;
     return value;
 }
@@ -104,7 +108,8 @@ std::optional<std::string> parse_line(const std::vector<std::string_view>& field
 
 bool whole_and_at_least(float value, float minimum)
 {
-    return std::isfinite(value) && value >= minimum && std::floor(value) == value && value <= 2147483647.0f;
+    return std::isfinite(value) && value >= minimum && std::floor(value) == value
+        && value <= static_cast<float>(max_coordinate);
 }
 
 std::string format_number(float value)
@@ -163,7 +168,8 @@ Result<std::string> format_frame_list(std::span<const FrameListEntry> entries)
             const FrameTrim& trim = *entry.trim;
             if (!whole_and_at_least(trim.original_size.width, r.size.width)
                 || !whole_and_at_least(trim.original_size.height, r.size.height)
-                || !std::isfinite(trim.offset.x) || !std::isfinite(trim.offset.y))
+                || !(std::fabs(trim.offset.x) <= static_cast<float>(max_coordinate))
+                || !(std::fabs(trim.offset.y) <= static_cast<float>(max_coordinate)))
                 return Error::with_message("FRAMES: frame \"" + entry.name + "\" has an invalid trim");
             for (float value : { trim.original_size.width, trim.original_size.height, trim.offset.x, trim.offset.y })
                 text += ' ' + format_number(value);

@@ -2,11 +2,42 @@
 
 #include "engine/platform/Files.h"
 
+#include <cstdlib>
 #include <cstring>
 
 // Our own build of the stb codecs, not Debian's libstb: it knows only the two formats the client
 // reads (every other decoder is a needless parser of downloaded bytes), it refuses absurd sizes
 // before allocating, and the sanitizer and fuzzer builds instrument it along with our code.
+// stb copies zero bytes from or to a null buffer for an empty PNG data chunk: harmless, but
+// undefined behaviour, on which the sanitizer build (rightly) stops. Its copies go through a
+// wrapper that skips empty ones.
+#include <string.h>
+namespace {
+inline void* copy_bytes(void* target, const void* source, std::size_t size)
+{
+    return size == 0 ? target : std::memcpy(target, source, size);
+}
+} // namespace
+#define memcpy(target, source, size) copy_bytes(target, source, size)
+
+// A few hundred bytes can ask stb for gigabytes (a PNG data chunk's declared length, a zlib
+// stream that inflates a thousandfold), and head images are bytes from the network. No single
+// buffer of a legitimate image of ours (at most 4096 x 4096) needs more than this.
+namespace {
+constexpr std::size_t max_decoder_allocation = std::size_t(128) << 20;
+inline void* decoder_malloc(std::size_t size)
+{
+    return size > max_decoder_allocation ? nullptr : std::malloc(size);
+}
+inline void* decoder_realloc(void* block, std::size_t size)
+{
+    return size > max_decoder_allocation ? nullptr : std::realloc(block, size);
+}
+} // namespace
+#define STBI_MALLOC(size) decoder_malloc(size)
+#define STBI_REALLOC(block, size) decoder_realloc(block, size)
+#define STBI_FREE(block) std::free(block)
+
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
@@ -14,6 +45,8 @@
 #define STBI_NO_STDIO
 #define STBI_MAX_DIMENSIONS 8192
 #include <stb_image.h>
+
+#undef memcpy
 
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -42,6 +75,91 @@ bool is_jpeg(std::string_view bytes)
     return has_prefix(bytes, std::string_view("\xff\xd8\xff", 3));
 }
 
+// stb_image 2.27 (the version Debian 12 ships) trusts the symbol counts of a JPEG Huffman table:
+// counts that add up to more than 256 write past its tables (fixed upstream in 2.28). Every DHT
+// segment stb could read is checked here first. Up to the first scan the markers are walked as
+// stb walks them, so segment payloads (EXIF, ICC profiles) are skipped by their length; from the
+// first scan on, or once the walk loses step, every FF C4 left in the file is checked, which
+// covers whatever stb may still read.
+// Every PNG chunk before the end marker must hold the bytes its length announces: stb sizes its
+// buffer by that length before it reads the data.
+bool png_chunks_complete(std::string_view bytes)
+{
+    auto be32 = [&](std::size_t i) {
+        return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i])) << 24
+            | static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i + 1])) << 16
+            | static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i + 2])) << 8
+            | static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i + 3]));
+    };
+    std::size_t i = 8;
+    while (i + 8 <= bytes.size()) {
+        std::uint32_t length = be32(i);
+        if (bytes.substr(i + 4, 4) == "IEND")
+            return true;
+        if (length > bytes.size() - (i + 8))
+            return false;
+        i += 12 + static_cast<std::size_t>(length);
+    }
+    return true; // what is left is too short for a chunk header; stb reports it
+}
+
+bool huffman_table_sane(std::string_view bytes, std::size_t marker_end)
+{
+    // stb reads zeros past the end of its input instead of failing, so a truncated table counts
+    // the bytes that are there.
+    auto at = [&](std::size_t i) { return i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : 0; };
+    std::size_t i = marker_end;
+    long left = (static_cast<long>(at(i)) << 8 | at(i + 1)) - 2;
+    i += 2;
+    while (left > 0 && i < bytes.size()) {
+        int symbols = 0;
+        for (std::size_t k = 1; k <= 16; ++k)
+            symbols += at(i + k);
+        if (symbols > 256)
+            return false;
+        i += 17 + static_cast<std::size_t>(symbols);
+        left -= 17 + symbols;
+    }
+    return true;
+}
+
+bool jpeg_huffman_tables_sane(std::string_view bytes)
+{
+    auto at = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    std::size_t i = 2; // after SOI
+    // Walk of the marker segments before the first scan, in step with stb.
+    while (i < bytes.size()) {
+        if (at(i) != 0xff)
+            break; // stb rescans byte by byte from here: check everything that follows
+        while (i < bytes.size() && at(i) == 0xff)
+            ++i;
+        if (i >= bytes.size())
+            return true;
+        unsigned char marker = at(i++);
+        if (marker == 0xc4) {
+            if (!huffman_table_sane(bytes, i))
+                return false;
+        } else if (marker == 0xda) {
+            break; // entropy-coded data follows
+        } else if (marker == 0xd8 || marker == 0xd9 || (marker >= 0xd0 && marker <= 0xd7) || marker == 0x00) {
+            break;
+        }
+        if (i + 2 > bytes.size())
+            return true;
+        i += static_cast<std::size_t>(at(i) << 8 | at(i + 1));
+    }
+    for (; i + 1 < bytes.size(); ++i) {
+        if (at(i) != 0xff)
+            continue;
+        std::size_t m = i + 1;
+        while (m < bytes.size() && at(m) == 0xff)
+            ++m;
+        if (m < bytes.size() && at(m) == 0xc4 && !huffman_table_sane(bytes, m + 1))
+            return false;
+    }
+    return true;
+}
+
 void append_to_string(void* context, void* data, int size)
 {
     static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<std::size_t>(size));
@@ -56,6 +174,11 @@ Result<Image> decode_image(std::string_view bytes)
     // stb takes an int length; no image file of ours is anywhere near 2 GB.
     if (bytes.size() > static_cast<std::size_t>(INT32_MAX))
         return Error::with_message("IMAGE: image file too large");
+
+    if (is_png(bytes) && !png_chunks_complete(bytes))
+        return Error::with_message("IMAGE: truncated PNG (a chunk runs past the end)");
+    if (is_jpeg(bytes) && !jpeg_huffman_tables_sane(bytes))
+        return Error::with_message("IMAGE: corrupt JPEG (Huffman table with more than 256 symbols)");
 
     auto const* data = reinterpret_cast<const stbi_uc*>(bytes.data());
     int length = static_cast<int>(bytes.size());

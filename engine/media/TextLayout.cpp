@@ -81,18 +81,6 @@ std::string_view trim_trailing_spaces(std::string_view text)
     return text;
 }
 
-std::string_view skip_leading_spaces(std::string_view text)
-{
-    for (;;) {
-        if (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-            text.remove_prefix(1);
-        else if (text.substr(0, 3) == "\xe3\x80\x80")
-            text.remove_prefix(3);
-        else
-            return text;
-    }
-}
-
 class Breaker {
 public:
     Breaker(LineMeasurer& measurer, int outline) : m_measurer(measurer), m_outline(outline) {}
@@ -102,6 +90,13 @@ public:
         if (line.empty())
             return 0;
         return m_measurer.line_width(line) + 2 * m_outline;
+    }
+
+    int quick_width(std::string_view line)
+    {
+        if (line.empty())
+            return 0;
+        return m_measurer.quick_width(line) + 2 * m_outline;
     }
 
     void add_paragraph(std::string_view paragraph, int wrap_width, std::vector<TextLine>& lines)
@@ -114,49 +109,105 @@ public:
             lines.push_back({ paragraph, 0 });
             return;
         }
-        while (!paragraph.empty()) {
-            std::size_t cut = longest_fitting_prefix(paragraph, wrap_width);
-            std::string_view line = trim_trailing_spaces(paragraph.substr(0, cut));
-            lines.push_back({ line, width(line) });
-            paragraph = skip_leading_spaces(paragraph.substr(cut));
+        index_characters(paragraph);
+        std::size_t count = m_offsets.size() - 1;
+        std::size_t start = 0;
+        while (start < count) {
+            std::size_t end = line_end(paragraph, start, wrap_width);
+            std::string_view line = piece(paragraph, start, end);
+            int line_width = width(line);
+            // The search used quick widths: step back while the real width is too wide.
+            while (line_width > wrap_width && end > start + 1) {
+                end = previous_end(start, end);
+                line = piece(paragraph, start, end);
+                line_width = width(line);
+            }
+            lines.push_back({ line, line_width });
+            start = end;
+            while (start < count && m_spaces[start])
+                ++start; // the spaces at a cut belong to no line
         }
     }
 
 private:
-    // Byte length of the longest prefix that ends at a break chance and fits; failing that, the
-    // most whole characters that fit (at least one, so every line makes progress). Widths grow
-    // with the prefix, so the walk stops at the first prefix that is too wide: a line costs
-    // measurements in proportion to its own length, not to the rest of the paragraph.
-    std::size_t longest_fitting_prefix(std::string_view text, int wrap_width)
+    // Characters [start, end) of the paragraph, without the spaces at the cut.
+    std::string_view piece(std::string_view text, std::size_t start, std::size_t end) const
     {
-        std::size_t best_chance = 0;
-        std::size_t fitting = 0;
-        std::size_t position = 0;
-        char32_t previous = next_code_point(text, position);
-        for (;;) {
-            std::size_t boundary = position;
-            bool at_end = boundary >= text.size();
-            char32_t current = at_end ? 0 : next_code_point(text, position);
-            bool chance = at_end || may_break_between(previous, current);
-            // Spaces before a break are dropped, so they never make a line too wide.
-            if (width(trim_trailing_spaces(text.substr(0, boundary))) > wrap_width)
-                break;
-            if (at_end)
-                return text.size();
-            fitting = boundary;
-            if (chance)
-                best_chance = boundary;
-            previous = current;
-        }
-        if (best_chance > 0)
-            return best_chance;
-        if (fitting > 0)
-            return fitting;
-        std::size_t one = 0;
-        next_code_point(text, one);
-        return one;
+        return trim_trailing_spaces(text.substr(m_offsets[start], m_offsets[end] - m_offsets[start]));
     }
 
+    // The next shorter end for a line from `start`: the previous break chance, or one character
+    // less when there is none.
+    std::size_t previous_end(std::size_t start, std::size_t end) const
+    {
+        for (std::size_t k = end - 1; k > start; --k) {
+            if (m_chances[k])
+                return k;
+        }
+        return end - 1;
+    }
+
+    // m_offsets[k]: byte offset of character k (m_offsets[count] = the paragraph's size).
+    // m_chances[k]: a line may end before character k (m_chances[count] = true).
+    void index_characters(std::string_view text)
+    {
+        m_offsets.clear();
+        m_chances.clear();
+        m_spaces.clear();
+        char32_t previous = 0;
+        for (std::size_t position = 0; position < text.size();) {
+            m_offsets.push_back(position);
+            char32_t current = next_code_point(text, position);
+            m_chances.push_back(m_offsets.size() > 1 && may_break_between(previous, current));
+            m_spaces.push_back(is_space(current));
+            previous = current;
+        }
+        m_offsets.push_back(text.size());
+        m_chances.push_back(true);
+    }
+
+    // The end (character index) of the line that starts at character `start`: the last break
+    // chance that fits; failing that, as many whole characters as fit (at least one, so every
+    // line makes progress).
+    //
+    // Measuring is the expensive part (a font shapes the whole string on every call), so the
+    // search uses quick widths, and the widest fitting length is found by doubling and then
+    // halving it: about 2 log2(n) measurements for a line of n characters, none of more than
+    // twice the line. This relies on a longer piece never being narrower, which holds as spaces
+    // at the cut are not counted.
+    std::size_t line_end(std::string_view text, std::size_t start, int wrap_width)
+    {
+        std::size_t count = m_offsets.size() - 1;
+        auto fits = [&](std::size_t end) { return quick_width(piece(text, start, end)) <= wrap_width; };
+        std::size_t low = 0; // characters known to fit
+        std::size_t high = 1; // characters known not to fit, once the doubling stops
+        std::size_t left = count - start;
+        while (high < left && fits(start + high)) {
+            low = high;
+            high *= 2;
+        }
+        if (high >= left) {
+            if (fits(count))
+                return count;
+            high = left;
+        }
+        while (low + 1 < high) {
+            std::size_t middle = low + (high - low) / 2;
+            if (fits(start + middle))
+                low = middle;
+            else
+                high = middle;
+        }
+        for (std::size_t k = low; k > 0; --k) {
+            if (m_chances[start + k])
+                return start + k;
+        }
+        return start + std::max<std::size_t>(low, 1);
+    }
+
+    std::vector<std::size_t> m_offsets;
+    std::vector<bool> m_chances;
+    std::vector<bool> m_spaces;
     LineMeasurer& m_measurer;
     int m_outline;
 };

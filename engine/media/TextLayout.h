@@ -25,6 +25,9 @@ class LineMeasurer {
 public:
     virtual ~LineMeasurer() = default;
     virtual int line_width(std::string_view utf8_line) = 0;
+    // A cheaper width that may be off by a few pixels, used only to look for where a line
+    // breaks; every line is then checked and sized with line_width().
+    virtual int quick_width(std::string_view utf8_line) { return line_width(utf8_line); }
 };
 
 struct TextLine {

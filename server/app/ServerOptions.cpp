@@ -19,8 +19,8 @@ engine::Result<int> parse_port(const std::string& option, const std::string& tex
 
 const char* ServerOptions::usage()
 {
-    return "usage: kqmj-server [--oauth-port N] [--oauth-tls-port N] [--tls-cert FILE] [--tls-key FILE]\n"
-           "                   [--config DIR] [--data DIR] [--host ADDRESS]\n"
+    return "usage: kqmj-server [--logon-port N] [--oauth-port N] [--oauth-tls-port N]\n"
+           "                   [--tls-cert FILE] [--tls-key FILE] [--config DIR] [--data DIR] [--host ADDRESS]\n"
            "  a port of 0 takes a free port; each part runs only when its port is given\n";
 }
 
@@ -34,6 +34,8 @@ engine::Result<ServerOptions> ServerOptions::parse(const std::vector<std::string
         const std::string& value = arguments[++i];
         if (option == "--oauth-port")
             options.oauth_port = TRY(parse_port(option, value));
+        else if (option == "--logon-port")
+            options.logon_port = TRY(parse_port(option, value));
         else if (option == "--oauth-tls-port")
             options.oauth_tls_port = TRY(parse_port(option, value));
         else if (option == "--tls-cert")

@@ -12,6 +12,7 @@ namespace kqsrv {
 
 struct ServerOptions {
     std::optional<int> oauth_port;     // --oauth-port N (0 = a free port)
+    std::optional<int> logon_port;     // --logon-port N (0 = a free port)
     std::optional<int> oauth_tls_port; // --oauth-tls-port N
     std::string tls_certificate;       // --tls-cert FILE (default <config>/tls/oauth.crt)
     std::string tls_key;               // --tls-key FILE (default <config>/tls/oauth.key)

@@ -3,6 +3,7 @@
 
 #include "engine/core/Log.h"
 #include "server/app/ServerOptions.h"
+#include "server/logon/LogonLaunch.h"
 #include "server/oauth/OAuthServer.h"
 
 #include <csignal>
@@ -40,6 +41,22 @@ int main(int argc, char** argv)
     std::error_code ignored;
     std::filesystem::create_directories(options.data_dir, ignored);
 
+    std::unique_ptr<kqsrv::LogonServer> logon;
+    if (options.logon_port) {
+        kqsrv::LogonLaunch launch;
+        launch.config_dir = options.config_dir;
+        launch.data_dir = options.data_dir;
+        launch.host = options.host;
+        launch.port = static_cast<std::uint16_t>(*options.logon_port);
+        auto started = kqsrv::launch_logon_server(launch);
+        if (started.is_error()) {
+            std::fprintf(stderr, "kqmj-server: %s\n", started.error().message.c_str());
+            return 1;
+        }
+        logon = started.release_value();
+        announce("logon", options.host, logon->port());
+    }
+
     std::unique_ptr<kqsrv::OAuthServer> oauth;
     if (options.oauth_port || options.oauth_tls_port) {
         auto config = kqsrv::OAuthStubConfig::load(options.config_dir + "/wechat.json");
@@ -66,7 +83,7 @@ int main(int argc, char** argv)
             announce("oauth-tls", options.host, port.value());
         }
     }
-    if (!oauth) {
+    if (!oauth && !logon) {
         std::fprintf(stderr, "kqmj-server: nothing to run\n%s", kqsrv::ServerOptions::usage());
         return 2;
     }
@@ -74,7 +91,10 @@ int main(int argc, char** argv)
     int received = 0;
     sigwait(&stop_signals, &received);
     engine::log_format(engine::LogLevel::Info, "SERVER: signal %d, stopping", received);
-    oauth->stop();
+    if (oauth)
+        oauth->stop();
+    if (logon)
+        logon->stop();
     engine::log_info("SERVER: stopped");
     return 0;
 }

@@ -91,6 +91,58 @@ TEST_F(ImageDecode, anything_but_a_whole_png_or_jpeg_is_an_error)
     }
 }
 
+TEST_F(ImageDecode, png_chunks_are_checked_against_the_bytes_that_arrived)
+{
+    Image source = gradient(4, 4);
+    std::string png = png_bytes(source);
+    std::size_t idat = png.find("IDAT");
+    ASSERT_NE(idat, std::string::npos);
+
+    // A data chunk announcing 2 GB in a body of a hundred bytes: refused without allocating it.
+    std::string forged = png;
+    forged.replace(idat - 4, 4, std::string("\x7f\xff\xff\xf0", 4));
+    auto refused = engine::decode_image(forged);
+    ASSERT_TRUE(refused.is_error());
+    EXPECT_NE(refused.error().message.find("truncated PNG"), std::string::npos);
+
+    // An empty data chunk is legal and changes nothing.
+    std::string empty_chunk = std::string(4, '\0') + "IDAT" + std::string(4, '\0');
+    std::string with_empty = png.substr(0, idat - 4) + empty_chunk + png.substr(idat - 4);
+    auto decoded = engine::decode_image(with_empty);
+    ASSERT_FALSE(decoded.is_error()) << decoded.error().message;
+    EXPECT_EQ(decoded.value().pixels, source.pixels);
+}
+
+TEST_F(ImageDecode, jpeg_huffman_tables_with_too_many_symbols_are_refused_before_decoding)
+{
+    Image source = gradient(8, 8);
+    std::string jpeg = jpeg_bytes(source);
+    std::size_t dht = jpeg.find("\xff\xc4");
+    ASSERT_NE(dht, std::string::npos);
+
+    // Counts of 16 x 255 symbols: the decoder's tables hold 256.
+    std::string forged = jpeg;
+    for (std::size_t k = 0; k < 16; ++k)
+        forged[dht + 5 + k] = '\xff';
+    auto refused = engine::decode_image(forged);
+    ASSERT_TRUE(refused.is_error());
+    EXPECT_NE(refused.error().message.find("Huffman"), std::string::npos);
+
+    // The same bytes hidden after the first scan (where tables may legally follow) are found too.
+    std::string late = jpeg.substr(0, jpeg.size() - 2) + forged.substr(dht, 4 + 17) + "\xff\xd9";
+    EXPECT_TRUE(engine::decode_image(late).is_error());
+
+    // Inside a metadata segment the same bytes are payload, not a table: the image still decodes.
+    std::string payload = forged.substr(dht, 4 + 17);
+    std::string app1 = "\xff\xe1";
+    app1.push_back(static_cast<char>(0));
+    app1.push_back(static_cast<char>(payload.size() + 2));
+    std::string with_metadata = jpeg.substr(0, 2) + app1 + payload + jpeg.substr(2);
+    auto decoded = engine::decode_image(with_metadata);
+    ASSERT_FALSE(decoded.is_error()) << decoded.error().message;
+    EXPECT_EQ(decoded.value().width, 8);
+}
+
 TEST_F(ImageDecode, load_image_reads_resource_names_and_names_the_file_in_errors)
 {
     put("head/7.png", png_bytes(gradient(2, 2)));

@@ -79,6 +79,50 @@ TEST(TextLayout, wrapping_breaks_at_spaces_and_cjk_boundaries_and_keeps_punctuat
         EXPECT_EQ(lines_of(c.text, c.width), c.expected) << c.text;
 }
 
+TEST(TextLayout, lines_found_with_rough_quick_widths_still_fit_by_their_real_width)
+{
+    // quick_width off by a factor: the search lands on a wrong line end, the real width decides.
+    class RoughMeasurer final : public LineMeasurer {
+    public:
+        explicit RoughMeasurer(float factor) : m_factor(factor) {}
+        int line_width(std::string_view line) override { return m_exact.line_width(line); }
+        int quick_width(std::string_view line) override
+        {
+            return static_cast<int>(static_cast<float>(m_exact.line_width(line)) * m_factor);
+        }
+
+    private:
+        FixedMeasurer m_exact;
+        float m_factor;
+    };
+    const char* texts[] = { "aaa bbb ccc ddd", "中文字符测试一下换行", "abcdefghijklmnop", "你好，世界。mahjong 红中" };
+    for (float factor : { 0.5f, 0.9f, 1.3f }) {
+        RoughMeasurer measurer(factor);
+        for (const char* text : texts) {
+            TextStyle style;
+            style.dimensions = { 45, 0 };
+            TextLayout layout = engine::layout_text(text, style, 20, 0, measurer);
+            std::string joined;
+            for (const auto& line : layout.lines) {
+                EXPECT_LE(line.width, 45) << text << " x" << factor;
+                EXPECT_EQ(line.width, measurer.line_width(line.text));
+                joined += line.text;
+            }
+            std::string without_spaces(text);
+            std::erase(without_spaces, ' ');
+            std::erase(joined, ' ');
+            EXPECT_EQ(joined, without_spaces) << text << " x" << factor; // nothing lost
+        }
+    }
+    // Underestimates are repaired to the same lines as exact widths give.
+    RoughMeasurer low(0.5f);
+    TextStyle style;
+    style.dimensions = { 75, 0 };
+    TextLayout layout = engine::layout_text("aaa bbb ccc", style, 20, 0, low);
+    ASSERT_EQ(layout.lines.size(), 2u);
+    EXPECT_EQ(layout.lines[0].text, "aaa bbb");
+}
+
 TEST(TextLayout, outline_widens_every_line_and_counts_against_the_wrap_width)
 {
     FixedMeasurer measurer;

@@ -1,0 +1,18 @@
+#include "server/logon/LogonLaunch.h"
+
+namespace kqsrv {
+
+engine::Result<std::unique_ptr<LogonServer>> launch_logon_server(const LogonLaunch& launch)
+{
+    LogonConfig config = TRY(load_logon_config(launch.config_dir));
+    std::shared_ptr<LogonStore> store = TRY(LogonStore::open(launch.data_dir, config.settings.password_iterations));
+    ServerConfig network;
+    network.host = launch.host;
+    network.port = launch.port;
+    network.name = "logon";
+    auto server = TRY(LogonServer::create(std::move(config), std::move(store), std::move(network)));
+    server->start();
+    return server;
+}
+
+} // namespace kqsrv

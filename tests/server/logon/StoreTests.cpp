@@ -1,0 +1,200 @@
+// The logon server's storage on its own: the file, the schema version, hashed passwords, and
+// input that only ever is data.
+
+#include "tests/server/logon/LogonFixture.h"
+
+#include <sqlite3.h>
+
+namespace logontest {
+
+namespace {
+
+// The raw file, read with SQLite itself, to see what is really stored.
+std::vector<std::string> column(const std::filesystem::path& file, const char* sql)
+{
+    sqlite3* db = nullptr;
+    std::vector<std::string> values;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK) {
+            while (sqlite3_step(statement) == SQLITE_ROW) {
+                const unsigned char* text = sqlite3_column_text(statement, 0);
+                values.emplace_back(text ? reinterpret_cast<const char*>(text) : "");
+            }
+        }
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return values;
+}
+
+kqsrv::NewAccount new_account(const std::string& name, const std::string& password = "secret-words")
+{
+    kqsrv::NewAccount account;
+    account.accounts = name;
+    account.password = password;
+    account.nickname = "名字";
+    account.insure = 3;
+    return account;
+}
+
+TEST(LogonStore, creates_its_folder_and_keeps_accounts_across_a_reopen)
+{
+    engine::LogCapture capture;
+    std::filesystem::path folder = scratch_folder(test_name()) / "nested" / "data";
+    std::uint32_t user_id = 0;
+    {
+        auto store = kqsrv::LogonStore::open(folder, 100);
+        ASSERT_FALSE(store.is_error()) << store.error().message;
+        auto version = store.value()->schema_version();
+        ASSERT_FALSE(version.is_error());
+        EXPECT_EQ(version.value(), kqsrv::LogonStore::kSchemaVersion);
+        auto created = store.value()->create_account(new_account("WeiXinkeep"));
+        ASSERT_FALSE(created.is_error()) << created.error().message;
+        user_id = created.value().user_id;
+        EXPECT_EQ(created.value().insure, 3);
+    }
+    EXPECT_TRUE(std::filesystem::exists(folder / "logon.sqlite"));
+    auto perms = std::filesystem::status(folder / "logon.sqlite").permissions();
+    EXPECT_EQ(perms & (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
+              std::filesystem::perms::none);
+
+    auto reopened = kqsrv::LogonStore::open(folder, 100);
+    ASSERT_FALSE(reopened.is_error()) << reopened.error().message;
+    auto found = reopened.value()->find_account("WeiXinkeep");
+    ASSERT_FALSE(found.is_error());
+    ASSERT_TRUE(found.value());
+    EXPECT_EQ(found.value()->user_id, user_id);
+    EXPECT_EQ(found.value()->nickname, "名字");
+    auto checked = reopened.value()->check_password(user_id, "secret-words");
+    ASSERT_FALSE(checked.is_error());
+    EXPECT_TRUE(checked.value());
+    EXPECT_EQ(column(folder / "logon.sqlite", "SELECT version FROM schema_version"),
+              std::vector<std::string> { "1" });
+}
+
+TEST(LogonStore, keeps_only_salted_hashes_of_passwords)
+{
+    engine::LogCapture capture;
+    std::filesystem::path folder = scratch_folder(test_name());
+    auto store = kqsrv::LogonStore::open(folder, 100);
+    ASSERT_FALSE(store.is_error());
+    auto first = store.value()->create_account(new_account("WeiXinone", "same-password"));
+    auto second = store.value()->create_account(new_account("WeiXintwo", "same-password"));
+    ASSERT_FALSE(first.is_error());
+    ASSERT_FALSE(second.is_error());
+
+    auto hashes = column(folder / "logon.sqlite", "SELECT password_hash FROM accounts ORDER BY user_id");
+    ASSERT_EQ(hashes.size(), 2u);
+    EXPECT_NE(hashes[0], hashes[1]); // the same password, different salts
+    for (const std::string& hash : hashes) {
+        EXPECT_EQ(hash.find("same-password"), std::string::npos);
+        EXPECT_TRUE(hash.starts_with("pbkdf2-sha256$100$"));
+    }
+    struct Case {
+        const char* password;
+        bool accepted;
+    } cases[] = { { "same-password", true }, { "same-passwore", false }, { "", false }, { "same-password ", false } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.password);
+        auto checked = store.value()->check_password(first.value().user_id, c.password);
+        ASSERT_FALSE(checked.is_error());
+        EXPECT_EQ(checked.value(), c.accepted);
+    }
+    auto unknown = store.value()->check_password(9999, "same-password");
+    ASSERT_FALSE(unknown.is_error());
+    EXPECT_FALSE(unknown.value());
+}
+
+TEST(LogonStore, texts_that_look_like_sql_are_stored_as_they_are)
+{
+    engine::LogCapture capture;
+    std::filesystem::path folder = scratch_folder(test_name());
+    auto store = kqsrv::LogonStore::open(folder, 100);
+    ASSERT_FALSE(store.is_error());
+    const std::string hostile[] = { "x'); DROP TABLE accounts; --", "' OR '1'='1", "\"; DELETE FROM rooms; --" };
+    for (const std::string& text : hostile) {
+        SCOPED_TRACE(text);
+        kqsrv::NewAccount account = new_account(text);
+        account.nickname = text;
+        auto created = store.value()->create_account(account);
+        ASSERT_FALSE(created.is_error()) << created.error().message;
+        kqsrv::ProfileChange change;
+        change.location = text;
+        ASSERT_FALSE(store.value()->change_profile(created.value().user_id, change).is_error());
+        auto found = store.value()->find_account(text);
+        ASSERT_FALSE(found.is_error());
+        ASSERT_TRUE(found.value());
+        EXPECT_EQ(found.value()->accounts, text);
+        EXPECT_EQ(found.value()->nickname, text);
+        EXPECT_EQ(found.value()->location, text);
+    }
+    EXPECT_EQ(column(folder / "logon.sqlite", "SELECT COUNT(*) FROM accounts"), std::vector<std::string> { "3" });
+    auto taken = store.value()->create_account(new_account(hostile[0]));
+    ASSERT_TRUE(taken.is_error());
+    EXPECT_EQ(taken.error().code, kqsrv::LogonStore::kAccountTaken);
+}
+
+TEST(LogonStore, refuses_data_written_by_a_newer_schema)
+{
+    engine::LogCapture capture;
+    std::filesystem::path folder = scratch_folder(test_name());
+    {
+        auto store = kqsrv::LogonStore::open(folder, 100);
+        ASSERT_FALSE(store.is_error());
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((folder / "logon.sqlite").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "INSERT INTO schema_version (version) VALUES (99)", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    auto reopened = kqsrv::LogonStore::open(folder, 100);
+    ASSERT_TRUE(reopened.is_error());
+    EXPECT_NE(reopened.error().message.find("newer"), std::string::npos);
+}
+
+TEST(LogonStore, a_room_is_stored_whole_and_read_back_with_its_hands_in_order)
+{
+    engine::LogCapture capture;
+    auto store = kqsrv::LogonStore::open(scratch_folder(test_name()), 100);
+    ASSERT_FALSE(store.is_error());
+    kqsrv::FinishedRoom room;
+    room.room_num = 123456;
+    room.players = { { 1, "甲", 5 }, { 2, "乙", -5 } };
+    room.played.wYear = 2024;
+    room.played.wMonth = 12;
+    room.played.wDay = 31;
+    for (int i = 0; i < 3; ++i) {
+        kqsrv::FinishedHand hand;
+        hand.scores = { i, -i };
+        const char bytes_of_replay[] = { 1, 2, static_cast<char>(i) };
+        hand.replay = datastream(bytes_of_replay, 3);
+        room.hands.push_back(hand);
+    }
+    auto id = store.value()->store_finished_room(room);
+    ASSERT_FALSE(id.is_error()) << id.error().message;
+    auto read = store.value()->room(id.value());
+    ASSERT_FALSE(read.is_error());
+    ASSERT_TRUE(read.value());
+    const kqsrv::StoredRoom& back = *read.value();
+    EXPECT_EQ(back.room_num, 123456);
+    EXPECT_EQ(back.played.wDayOfWeek, 2); // a Tuesday
+    ASSERT_EQ(back.players.size(), 2u);
+    EXPECT_EQ(back.players[1].nickname, "乙");
+    EXPECT_EQ(back.players[1].total_score, -5);
+    ASSERT_EQ(back.hands.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(back.hands[static_cast<std::size_t>(i)].scores, (std::vector<int> { i, -i }));
+        EXPECT_EQ(back.hands[static_cast<std::size_t>(i)].replay.back(), static_cast<char>(i));
+    }
+    auto lists = store.value()->rooms_of_user(2, 10);
+    ASSERT_FALSE(lists.is_error());
+    ASSERT_EQ(lists.value().size(), 1u);
+    EXPECT_TRUE(lists.value()[0].hands.empty());
+    auto none = store.value()->rooms_of_user(3, 10);
+    ASSERT_FALSE(none.is_error());
+    EXPECT_TRUE(none.value().empty());
+}
+
+} // namespace
+
+} // namespace logontest
