@@ -1,30 +1,27 @@
-// Desktop host entry point. Runs the frame loop; headless when there is no display.
+// Desktop host entry point: a window when there is a display, off-screen otherwise.
 
-#include "engine/core/Log.h"
-#include "engine/core/MainThreadQueue.h"
-#include "engine/core/Scheduler.h"
+#include "host/FirstScene.h"
+#include "host/HostLoop.h"
+#include "host/HostOptions.h"
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <string>
 
 int main(int argc, char** argv)
 {
-    int frames = 60;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc)
-            frames = std::atoi(argv[++i]);
+    auto options = host::HostOptions::parse(argc, argv);
+    if (options.is_error()) {
+        std::fprintf(stderr, "kqmj-host: %s\n%s", options.error().message.c_str(), host::HostOptions::usage());
+        return 2;
     }
-    const char* display = std::getenv("DISPLAY");
-    bool headless = display == nullptr || *display == '\0';
-    engine::log_format(engine::LogLevel::Info, "HOST: starting (%s), %d frames", headless ? "headless" : "window",
-                       frames);
-    const float dt = 1.0f / 60.0f;
-    for (int frame = 0; frame < frames; ++frame) {
-        engine::MainThreadQueue::main().run_pending();
-        engine::Scheduler::main().tick(dt);
+    if (options.value().help) {
+        std::fputs(host::HostOptions::usage(), stdout);
+        return 0;
     }
-    engine::log_info("HOST: stopped");
-    return 0;
+    host::HostHooks hooks;
+    hooks.first_scene = host::create_first_scene;
+    const std::string config_dir = options.value().config_dir;
+    hooks.install_services = [config_dir] { host::install_host_services(config_dir); };
+    int status = host::run_host(options.value(), hooks);
+    host::uninstall_host_services();
+    return status;
 }

@@ -9,6 +9,8 @@
 
 #include "engine/core/Geometry.h"
 
+#include <cstddef>
+
 namespace engine {
 
 class Texture;
@@ -26,6 +28,14 @@ public:
     virtual void draw_texture(const Texture& texture, const Rect& source, const Rect& destination,
                               const AffineTransform& world, Color4B tint, bool flip_x = false,
                               bool flip_y = false) = 0;
+
+    // A textured triangle list (three vertices per triangle): `points` in node points, `uvs` in
+    // texture pixels (y from the top row), `count` vertices of each. For shapes that are not a
+    // rectangle (radial progress). A canvas that only records quads may ignore it.
+    virtual void draw_texture_triangles(const Texture& /*texture*/, const Vec2* /*points*/, const Vec2* /*uvs*/,
+                                        std::size_t /*count*/, const AffineTransform& /*world*/, Color4B /*tint*/)
+    {
+    }
 
     // Fills the quad `world` makes of `rect` (node points) with `color` (alpha blended).
     virtual void fill_rect(const Rect& rect, const AffineTransform& world, Color4B color) = 0;

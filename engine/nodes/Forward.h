@@ -9,6 +9,35 @@ class Scene;
 class Layer;
 class Director;
 
+// Node kinds.
+class Sprite;
+class LayerColor;
+class Label;
+class LabelAtlas;
+class ProgressTimer;
+class ClippingNode;
+class MotionStreak;
+class Menu;
+class MenuItem;
+class MenuItemSprite;
+class MenuItemImage;
+class GLProgram;
+class ProgramState;
+class OffscreenRenderer;
+namespace ui {
+class Widget;
+class Text;
+class Button;
+class CheckBox;
+class EditBox;
+class EditBoxDelegate;
+class ListView;
+class RichText;
+class RichElement;
+class Scale9Sprite;
+class Layout;
+} // namespace ui
+
 class Action;
 class FiniteTimeAction;
 class ActionInterval;

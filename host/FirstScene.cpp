@@ -1,0 +1,42 @@
+#include "host/FirstScene.h"
+
+#include "host/bridge/HostBridge.h"
+#include "host/gallery/Gallery.h"
+
+#include "engine/core/Log.h"
+
+#include <filesystem>
+
+namespace host {
+
+engine::Scene* create_first_scene()
+{
+    return gallery::create_scene();
+}
+
+namespace {
+bool s_bridge_installed = false;
+}
+
+void install_host_services(const std::string& config_dir)
+{
+    // Resource lookups take relative names against the search paths; the settings folder is
+    // named relative to where the host was started.
+    auto config = HostBridgeConfig::from_config_dir(std::filesystem::absolute(config_dir).string());
+    if (config.is_error()) {
+        engine::log_format(engine::LogLevel::Warning, "HOST: no host bridge (%s)", config.error().message.c_str());
+        return;
+    }
+    install_host_bridge(config.value());
+    s_bridge_installed = true;
+}
+
+void uninstall_host_services()
+{
+    if (s_bridge_installed) {
+        uninstall_host_bridge();
+        s_bridge_installed = false;
+    }
+}
+
+} // namespace host

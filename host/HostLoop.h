@@ -1,0 +1,35 @@
+#pragma once
+// The desktop host's frame loop.
+//
+// With a display: a window of the design size fitted to the screen, frames on the wall clock
+// at 60 Hz, the left mouse button as the touch, Escape as back (key 6) and Backspace as key 7
+// (while an edit box is being edited, the keyboard types into it instead: Backspace deletes,
+// Enter confirms, Escape ends editing). Minimising the window stops the frames, as going to the
+// background does on the phone.
+//
+// Without one (or when asked): the same loop off-screen, telling on `out` what it does, one
+// line per second of frames and one per scene shown.
+
+#include "host/HostOptions.h"
+
+#include "engine/nodes/Forward.h"
+
+#include <cstdio>
+#include <functional>
+
+namespace host {
+
+using SceneFactory = std::function<engine::Scene*()>;
+
+struct HostHooks {
+    // Builds the first scene (after the engine services are installed).
+    SceneFactory first_scene;
+    // Installs what the host does for the module (the bridge); runs before the first scene.
+    std::function<void()> install_services;
+};
+
+// Runs until the window closes, the director is asked to end, or the frames ran out. Returns
+// the process exit code.
+int run_host(const HostOptions& options, const HostHooks& hooks, std::FILE* out = stdout);
+
+} // namespace host

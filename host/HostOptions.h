@@ -1,0 +1,36 @@
+#pragma once
+// What the desktop host was asked to do, from its command line.
+
+#include "engine/core/Result.h"
+
+#include <string>
+#include <vector>
+
+namespace host {
+
+struct HostOptions {
+    enum class Display { Auto, Headless };
+    enum class Pace { WallClock, AsFastAsPossible };
+
+    // Auto: a window when there is a display (DISPLAY or WAYLAND_DISPLAY) and it opens.
+    Display display { Display::Auto };
+    // Frames to run; 0 = until the window is closed (headless: default_headless_frames).
+    int frames { 0 };
+    // Headless runs keep the 60 Hz pace unless asked to hurry (tests do).
+    Pace pace { Pace::WallClock };
+    // Writes the last frame as a PNG there when the host stops.
+    std::string capture_path;
+    // Extra resource folders, searched first.
+    std::vector<std::string> resource_paths;
+    // Deployment settings folder (config/wechat.json, config/host-bridge.json, ...).
+    std::string config_dir { "config" };
+    // Only print the usage.
+    bool help { false };
+
+    static constexpr int default_headless_frames = 600;
+
+    static engine::Result<HostOptions> parse(int argc, char** argv);
+    static const char* usage();
+};
+
+} // namespace host
