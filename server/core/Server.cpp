@@ -130,7 +130,7 @@ engine::Result<void> Server::open_listener()
     ::setsockopt(m_listen_fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     if (::bind(m_listen_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) < 0)
         return engine::Error::from_errno("bind " + m_config.host + ":" + std::to_string(m_config.port));
-    if (::listen(m_listen_fd, 64) < 0)
+    if (::listen(m_listen_fd, m_config.listen_backlog) < 0)
         return engine::Error::from_errno("listen");
     socklen_t length = sizeof address;
     if (::getsockname(m_listen_fd, reinterpret_cast<sockaddr*>(&address), &length) < 0)

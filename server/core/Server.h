@@ -42,6 +42,9 @@ struct ServerConfig {
     std::chrono::milliseconds heartbeat_interval { std::chrono::seconds(5) };
     // Bytes a session may have waiting to be written; a peer that does not read is closed.
     std::size_t max_send_queue { 1024 * 1024 };
+    // Connections the kernel may hold before they are accepted; a burst beyond it has its
+    // connection attempts dropped and retried a second later. The kernel caps it (somaxconn).
+    int listen_backlog { 4096 };
     std::string name { "server" }; // prefix of the log lines
     // The cipher constants; none: the deployment's (config/cipher.json).
     std::optional<kqwire::CipherTables> tables;

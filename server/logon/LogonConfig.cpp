@@ -163,6 +163,7 @@ engine::Result<LogonSettings> parse_logon_settings(std::string_view json, std::s
         settings.wechat_password.clear();
     }
     read_integer(document, "password_iterations", settings.password_iterations, 1, 10'000'000, origin);
+    read_integer(document, "hash_threads", settings.hash_threads, 1, 64, origin);
     read_integer(document, "record_list_limit", settings.record_list_limit, 1, 1000, origin);
     read_integer(document, "max_refusals_per_link", settings.max_refusals_per_link, 1, 1000, origin);
     auto defaults = document.FindMember("new_account");

@@ -29,6 +29,7 @@ struct LogonSettings {
     // server keeps only a salted hash per account and never needs the text itself.
     std::string wechat_password;
     unsigned password_iterations { 10000 }; // PBKDF2 rounds for new hashes
+    unsigned hash_threads { 4 };            // threads that hash and check passwords
     NewAccountDefaults new_account;
     unsigned record_list_limit { 50 };    // newest rooms looked at for a list
     unsigned max_refusals_per_link { 5 }; // refused sign-ins before the link is closed

@@ -2,19 +2,7 @@
 
 #include "engine/core/Log.h"
 
-#include <any>
-
 namespace kqsrv {
-
-LogonLink& link_of(Session& session)
-{
-    if (auto* link = std::any_cast<LogonLink>(&session.user_data()))
-        return *link;
-    LogonLink link;
-    link.ip = address_of(session.peer());
-    session.user_data() = std::move(link);
-    return std::any_cast<LogonLink&>(session.user_data());
-}
 
 std::string address_of(const std::string& peer)
 {

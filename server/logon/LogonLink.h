@@ -1,6 +1,6 @@
 #pragma once
-// What the logon server keeps per connection (in the session's user data), and the helpers every
-// conversation of it shares. Internal to server/logon.
+// What the logon server keeps per connection, and the helpers every conversation of it shares.
+// Internal to server/logon.
 
 #include "server/core/Server.h"
 #include "server/logon/LogonStore.h"
@@ -20,9 +20,10 @@ struct LogonLink {
     Purpose purpose { Purpose::Unknown };
     SignIn sign_in { SignIn::Waiting };
     unsigned refusals { 0 };
+    // A password is being checked for this link's request; a client waits for the answer, so
+    // anything it sends meanwhile is out of turn.
+    bool busy { false };
 };
-
-LogonLink& link_of(Session& session);
 
 // The address part of "a.b.c.d:port".
 std::string address_of(const std::string& peer);
@@ -43,7 +44,7 @@ bool read_exact(const Packet& packet, Record& record)
     return true;
 }
 
-// Result codes and texts of the logon server's refusals and answers.
+// Result codes of the logon server's refusals and answers.
 namespace codes {
 inline constexpr std::uint32_t kOk = 0;
 inline constexpr std::uint32_t kUnknownAccount = 1; // the client registers after this one

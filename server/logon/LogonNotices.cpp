@@ -10,7 +10,7 @@ namespace kqsrv {
 
 bool LogonServer::on_query_notice(Session& session, const Packet& packet)
 {
-    LogonLink& link = link_of(session);
+    LogonLink& link = link_for(session);
     if (!begin_call(session, link))
         return false;
     CMD_GP_QueryNotice request;

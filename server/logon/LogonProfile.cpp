@@ -6,6 +6,7 @@
 #include "server/logon/LogonLink.h"
 #include "server/logon/LogonReplies.h"
 #include "server/logon/LogonServer.h"
+#include "server/logon/PasswordHash.h"
 
 #include "engine/core/Log.h"
 
@@ -85,7 +86,7 @@ bool is_web_address(std::string_view address)
 
 bool LogonServer::on_query_individual(Session& session, const Packet& packet)
 {
-    LogonLink& link = link_of(session);
+    LogonLink& link = link_for(session);
     if (!begin_call(session, link))
         return false;
     CMD_GP_QueryIndividual request;
@@ -104,7 +105,7 @@ bool LogonServer::on_query_individual(Session& session, const Packet& packet)
 
 bool LogonServer::on_query_account_info(Session& session, const Packet& packet)
 {
-    LogonLink& link = link_of(session);
+    LogonLink& link = link_for(session);
     if (!begin_call(session, link))
         return false;
     CMD_GP_QueryAccountInfo request;
@@ -126,7 +127,7 @@ bool LogonServer::on_query_account_info(Session& session, const Packet& packet)
 
 bool LogonServer::on_modify_individual(Session& session, const Packet& packet)
 {
-    LogonLink& link = link_of(session);
+    LogonLink& link = link_for(session);
     if (!begin_call(session, link))
         return false;
     if (packet.payload.size() < sizeof(CMD_GP_ModifyIndividual)
@@ -149,11 +150,7 @@ bool LogonServer::on_modify_individual(Session& session, const Packet& packet)
         return send_busy(session, found.error());
     if (!found.value())
         return send_failure(session, codes::kUnknownUser, "用户不存在");
-    auto checked = m_store->check_password(user_id, password);
-    if (checked.is_error())
-        return send_busy(session, checked.error());
-    if (!checked.value())
-        return send_failure(session, codes::kWrongPassword, "密码错误");
+    // The address first: a stranger's request costs no password check.
     if (!owns(link, *found.value())) {
         engine::log_format(engine::LogLevel::Warning, "LOGON: %s tried to change the profile of user %u",
                            link.ip.c_str(), user_id);
@@ -177,10 +174,31 @@ bool LogonServer::on_modify_individual(Session& session, const Packet& packet)
     }
     if (texts.location)
         change.location = text::cut_utf8_for_gbk(text::clean_utf8(*texts.location), LEN_LOCATION - 1);
-    auto changed = m_store->change_profile(user_id, change);
-    if (changed.is_error())
-        return send_busy(session, changed.error());
-    session.send(MDM_GP_USER_SERVICE, SUB_GP_OPERATE_SUCCESS, replies::code_text(codes::kOk, "修改成功"));
+
+    auto stored = m_store->password_hash(user_id);
+    if (stored.is_error())
+        return send_busy(session, stored.error());
+    if (!stored.value())
+        return send_failure(session, codes::kUnknownUser, "用户不存在");
+    auto verified = std::make_shared<bool>(false);
+    off_loop(
+        session,
+        [verified, password = std::string(password), hash = std::move(*stored.value())] {
+            *verified = verify_password(password, hash);
+        },
+        [this, verified, user_id, change = std::move(change)](SessionId id, LogonLink&) {
+            auto reply = [&](std::uint16_t sub, std::uint32_t code, const char* text) {
+                m_server->send(id, MDM_GP_USER_SERVICE, sub, replies::code_text(code, text));
+            };
+            if (!*verified)
+                return reply(SUB_GP_OPERATE_FAILURE, codes::kWrongPassword, "密码错误");
+            auto changed = m_store->change_profile(user_id, change);
+            if (changed.is_error()) {
+                engine::log_error(changed.error().message);
+                return reply(SUB_GP_OPERATE_FAILURE, codes::kBusy, "服务器繁忙，请稍后再试");
+            }
+            reply(SUB_GP_OPERATE_SUCCESS, codes::kOk, "修改成功");
+        });
     return true;
 }
 

@@ -13,7 +13,7 @@ namespace kqsrv {
 
 bool LogonServer::on_game_record_list(Session& session, const Packet& packet)
 {
-    LogonLink& link = link_of(session);
+    LogonLink& link = link_for(session);
     if (!begin_call(session, link))
         return false;
     CMD_GP_QueryGameRecordList request;
@@ -42,7 +42,7 @@ bool LogonServer::on_game_record_list(Session& session, const Packet& packet)
 
 bool LogonServer::on_game_record_total(Session& session, const Packet& packet)
 {
-    LogonLink& link = link_of(session);
+    LogonLink& link = link_for(session);
     if (!begin_call(session, link))
         return false;
     CMD_GP_QueryGameRecordTotal request;

@@ -2,6 +2,7 @@
 
 #include "GameLib/Platform/PFDefine/CMD_LogonServer.h"
 #include "server/logon/LogonLink.h"
+#include "server/logon/PasswordWorkers.h"
 
 #include "engine/core/Log.h"
 
@@ -11,6 +12,7 @@ LogonServer::LogonServer(LogonConfig config, std::shared_ptr<LogonStore> store, 
     : m_config(std::move(config))
     , m_store(std::move(store))
     , m_server(std::move(server))
+    , m_workers(std::make_unique<PasswordWorkers>(m_config.settings.hash_threads))
 {
 }
 
@@ -62,11 +64,46 @@ void LogonServer::register_handlers()
     m_server->on_unhandled([](Session& session, const Packet& packet) {
         return refuse(session, "no such request (%u, %u)", packet.main, packet.sub);
     });
-    m_server->on_open([](Session& session) { link_of(session); });
+    m_server->on_open([this](Session& session) { link_for(session); });
+    m_server->on_close([this](Session& session) { m_links.erase(session.id()); });
+}
+
+LogonLink& LogonServer::link_for(Session& session)
+{
+    auto [it, inserted] = m_links.try_emplace(session.id());
+    if (inserted)
+        it->second.ip = address_of(session.peer());
+    return it->second;
+}
+
+LogonLink* LogonServer::find_link(SessionId id)
+{
+    auto it = m_links.find(id);
+    return it == m_links.end() ? nullptr : &it->second;
+}
+
+void LogonServer::off_loop(Session& session, std::function<void()> work,
+                           std::function<void(SessionId, LogonLink&)> then)
+{
+    link_for(session).busy = true;
+    SessionId id = session.id();
+    m_workers->run([this, id, work = std::move(work), then = std::move(then)] {
+        work();
+        // The post hands over whatever `work` wrote, under the server's lock.
+        m_server->post([this, id, then] {
+            LogonLink* found = find_link(id);
+            if (!found)
+                return; // the client left meanwhile
+            found->busy = false;
+            then(id, *found);
+        });
+    });
 }
 
 bool LogonServer::begin_call(Session& session, LogonLink& link)
 {
+    if (link.busy)
+        return refuse(session, "a request before the last one was answered");
     if (link.purpose == LogonLink::Purpose::SignIn)
         return refuse(session, "a call on a sign-in link");
     link.purpose = LogonLink::Purpose::Calls;

@@ -13,19 +13,25 @@
 // sign-in came from the requesting address (the calls carry no credentials of their own), and
 // changes need the account's password as well.
 //
+// Password hashing runs on a few threads of its own (PasswordWorkers), so a burst of sign-ins
+// never stalls the loop that serves everybody else.
+//
 //     auto store = TRY(LogonStore::open(data_dir, config.settings.password_iterations));
 //     auto server = TRY(LogonServer::create(std::move(config), std::move(store), {}));
 //     server->start();   // or run() on the calling thread
 
 #include "server/core/Server.h"
 #include "server/logon/LogonConfig.h"
+#include "server/logon/LogonLink.h"
 #include "server/logon/LogonStore.h"
 
+#include <functional>
 #include <memory>
+#include <unordered_map>
 
 namespace kqsrv {
 
-struct LogonLink;
+class PasswordWorkers;
 
 class LogonServer {
 public:
@@ -48,12 +54,19 @@ private:
     LogonServer(LogonConfig config, std::shared_ptr<LogonStore> store, std::unique_ptr<Server> server);
     void register_handlers();
 
+    // Loop thread only.
+    LogonLink& link_for(Session& session);
+    LogonLink* find_link(SessionId id);
+    // Runs `work` on a password worker, then `then` back on the loop, unless the client has left
+    // meanwhile. The link is busy in between.
+    void off_loop(Session& session, std::function<void()> work, std::function<void(SessionId, LogonLink&)> then);
+
     // Main 1 (LogonSignIn.cpp).
     bool on_logon_accounts(Session& session, const Packet& packet);
     bool on_register_accounts(Session& session, const Packet& packet);
     bool begin_sign_in(Session& session, LogonLink& link);
-    bool refuse_sign_in(Session& session, LogonLink& link, std::uint32_t code, const char* text);
-    bool complete_sign_in(Session& session, LogonLink& link, Account account);
+    void refuse_sign_in(SessionId id, LogonLink& link, std::uint32_t code, const char* text);
+    void complete_sign_in(SessionId id, LogonLink& link, Account account);
 
     // Main 3 (LogonProfile.cpp, LogonNotices.cpp, LogonRecords.cpp).
     bool begin_call(Session& session, LogonLink& link);
@@ -67,6 +80,9 @@ private:
     LogonConfig m_config;
     std::shared_ptr<LogonStore> m_store;
     std::unique_ptr<Server> m_server;
+    std::unordered_map<SessionId, LogonLink> m_links;
+    // Last, so it is joined first: its jobs post to the server.
+    std::unique_ptr<PasswordWorkers> m_workers;
 };
 
 } // namespace kqsrv

@@ -263,6 +263,11 @@ engine::Result<Account> LogonStore::create_account(const NewAccount& account)
 {
     // Hashing is the slow part: outside the lock.
     std::string hash = TRY(hash_password(account.password, m_password_iterations));
+    return insert_account(account, hash);
+}
+
+engine::Result<Account> LogonStore::insert_account(const NewAccount& account, const std::string& hash)
+{
     std::lock_guard lock(m_mutex);
     {
         auto existing = TRY(m_database->prepare("SELECT 1 FROM accounts WHERE accounts = ?1"));
@@ -311,15 +316,17 @@ engine::Result<Account> LogonStore::create_account(const NewAccount& account)
 
 engine::Result<bool> LogonStore::check_password(std::uint32_t user_id, std::string_view password)
 {
-    std::string stored;
-    {
-        std::lock_guard lock(m_mutex);
-        auto statement = TRY(m_database->prepare("SELECT password_hash FROM accounts WHERE user_id = ?1"));
-        if (!TRY(statement.bind(1, user_id).step()))
-            return false;
-        stored = statement.column_text(0);
-    }
-    return verify_password(password, stored);
+    auto stored = TRY(password_hash(user_id));
+    return stored && verify_password(password, *stored);
+}
+
+engine::Result<std::optional<std::string>> LogonStore::password_hash(std::uint32_t user_id)
+{
+    std::lock_guard lock(m_mutex);
+    auto statement = TRY(m_database->prepare("SELECT password_hash FROM accounts WHERE user_id = ?1"));
+    if (!TRY(statement.bind(1, user_id).step()))
+        return std::optional<std::string> {};
+    return std::optional<std::string>(statement.column_text(0));
 }
 
 engine::Result<void> LogonStore::record_sign_in(std::uint32_t user_id, std::string_view ip)

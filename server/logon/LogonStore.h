@@ -127,8 +127,13 @@ public:
     engine::Result<std::optional<Account>> find_account(std::uint32_t user_id);
     // A new account with a fresh, unique game id. Error kAccountTaken when the name exists.
     engine::Result<Account> create_account(const NewAccount& account);
+    // The same with the password already hashed (hash_password), for callers that hash elsewhere.
+    engine::Result<Account> insert_account(const NewAccount& account, const std::string& password_hash);
     // False for an unknown user or a wrong password.
     engine::Result<bool> check_password(std::uint32_t user_id, std::string_view password);
+    // The stored hash (for verify_password), or none for an unknown user.
+    engine::Result<std::optional<std::string>> password_hash(std::uint32_t user_id);
+    unsigned password_iterations() const { return m_password_iterations; }
     engine::Result<void> record_sign_in(std::uint32_t user_id, std::string_view ip);
     engine::Result<void> change_profile(std::uint32_t user_id, const ProfileChange& change);
 

@@ -90,6 +90,13 @@ engine::Result<void> LogonTestPeer::send_raw(std::span<const std::uint8_t> bytes
 
 engine::Result<void> LogonTestPeer::send(std::uint16_t main, std::uint16_t sub, std::span<const std::uint8_t> payload)
 {
+    auto packet = TRY(encode(main, sub, payload));
+    return write_all(packet);
+}
+
+engine::Result<std::vector<std::uint8_t>> LogonTestPeer::encode(std::uint16_t main, std::uint16_t sub,
+                                                                std::span<const std::uint8_t> payload)
+{
     if (payload.size() > static_cast<std::size_t>(SOCKET_TCP_PAYLOAD) - SIZE_TCP_KEY)
         return engine::Error::with_message("peer: payload too large");
     std::vector<std::uint8_t> area(SIZE_TCP_HEAD + SIZE_TCP_KEY + payload.size() + kqwire::kCipherSpare);
@@ -107,7 +114,8 @@ engine::Result<void> LogonTestPeer::send(std::uint16_t main, std::uint16_t sub, 
         size += SIZE_TCP_KEY;
         kqwire::write_u16le(area.data() + 2, static_cast<std::uint16_t>(size));
     }
-    return write_all(std::span(area.data(), size));
+    area.resize(size);
+    return area;
 }
 
 bool LogonTestPeer::fill(std::chrono::steady_clock::time_point deadline)

@@ -55,6 +55,9 @@ public:
     }
     // Bytes exactly as given, for malformed input.
     engine::Result<void> send_raw(std::span<const std::uint8_t> bytes);
+    // One packet as send() would write it (the cipher moves on), for sending several at once.
+    engine::Result<std::vector<std::uint8_t>> encode(std::uint16_t main, std::uint16_t sub,
+                                                     std::span<const std::uint8_t> payload = {});
 
     // The next message other than a heartbeat; an error when the server closes the link, a packet
     // does not decipher, or nothing arrives in time.

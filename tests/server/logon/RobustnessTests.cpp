@@ -23,7 +23,7 @@ struct Request {
 Bytes notice_key(const char* key)
 {
     CMD_GP_QueryNotice request {};
-    std::strncpy(request.key, key, sizeof request.key);
+    std::memcpy(request.key, key, std::min(std::strlen(key), sizeof request.key));
     return bytes(request);
 }
 
@@ -158,6 +158,23 @@ TEST_F(RobustnessTest, garbage_and_broken_frames_close_the_link)
     Bytes spoiled { DK_MAPPED, 0x11, 12, 0, 1, 2, 3, 4, 5, 6, 7, 8 };
     ASSERT_FALSE(peer.value()->send_raw(spoiled).is_error());
     EXPECT_TRUE(peer.value()->closed_by_server());
+    expect_bystander_served();
+}
+
+TEST_F(RobustnessTest, a_request_sent_while_a_password_is_checked_is_out_of_turn)
+{
+    // Both in one write: the second arrives while the first one's password is being checked.
+    Bytes logon = bytes(kqsrv::logon_request("WeiXinoKQMJrobust", password()));
+    auto peer = kqsrv::LogonTestPeer::connect(port());
+    ASSERT_FALSE(peer.is_error());
+    auto first = peer.value()->encode(MDM_GP_LOGON, SUB_GP_LOGON_ACCOUNTS, logon);
+    auto second = peer.value()->encode(MDM_GP_LOGON, SUB_GP_LOGON_ACCOUNTS, logon);
+    ASSERT_FALSE(first.is_error() || second.is_error());
+    Bytes both = first.value();
+    both.insert(both.end(), second.value().begin(), second.value().end());
+    ASSERT_FALSE(peer.value()->send_raw(both).is_error());
+    EXPECT_TRUE(peer.value()->closed_by_server());
+    EXPECT_TRUE(capture.contains("a request before the last one was answered"));
     expect_bystander_served();
 }
 
