@@ -287,6 +287,8 @@ TEST_F(ProfileAtScriptedServer, a_reply_too_short_to_read_drops_the_link_and_the
         ChangeCounter counter;
         CGPIndividualMission mission("127.0.0.1", peer.port());
         mission.setMissionSink(&recorder);
+        // Read before the first request: its connection may be accepted at once.
+        std::uint64_t accepted_before = peer.accepted();
         if (cases[i].request == SUB_GP_QUERY_INDIVIDUAL)
             mission.query(1);
         else if (cases[i].request == SUB_GP_QUERY_ACCOUNTINFO)
@@ -298,7 +300,6 @@ TEST_F(ProfileAtScriptedServer, a_reply_too_short_to_read_drops_the_link_and_the
             mission.query(1);
         else
             mission.queryAccountInfo(-1);
-        std::uint64_t accepted_before = peer.accepted();
         // The queued call goes out again on a new link after the retry delay.
         ASSERT_TRUE(pump_until([&] { return !recorder.events.empty() && idle(mission); })) << cases[i].what;
         EXPECT_EQ(peer.accepted(), accepted_before + 2) << cases[i].what;
