@@ -21,11 +21,6 @@ target_compile_definitions(kq_rapidjson INTERFACE RAPIDJSON_HAS_STDSTRING=1)
 if(RAPIDJSON_INCLUDE_DIR)
     target_include_directories(kq_rapidjson SYSTEM INTERFACE ${RAPIDJSON_INCLUDE_DIR})
 endif()
-# See tools/setup/sanitize-ignore.txt: RapidJSON's own pointer arithmetic is not ours to check.
-if(KQ_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-    target_compile_options(kq_rapidjson INTERFACE
-                           -fsanitize-ignorelist=${PROJECT_SOURCE_DIR}/tools/setup/sanitize-ignore.txt)
-endif()
 
 if(KQ_BUILD_TESTS)
     find_package(GTest REQUIRED)

@@ -14,6 +14,10 @@ endif()
 if(KQ_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=address,undefined)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        # Third-party code the sanitizers leave alone, with the reasons: tools/setup/sanitize-ignore.txt.
+        add_compile_options(-fsanitize-ignorelist=${PROJECT_SOURCE_DIR}/tools/setup/sanitize-ignore.txt)
+    endif()
 endif()
 
 # libFuzzer targets need clang; they are built in the sanitizer build only.

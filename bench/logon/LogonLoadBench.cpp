@@ -7,6 +7,7 @@
 // failed (clients whose conversation did not end as expected; must be 0).
 //
 //     build/test/bench/logon/logon_load_bench
+//     KQ_BENCH_CONFIG=DIR build/test/bench/logon/logon_load_bench   (other settings, e.g. hash cost)
 
 #include "server/logon/LogonServer.h"
 #include "server/logon/peer/LogonTestPeer.h"

@@ -154,7 +154,8 @@ const std::string* NoticeBook::find_gbk(std::string_view key) const
 
 engine::Result<LogonSettings> parse_logon_settings(std::string_view json, std::string_view origin)
 {
-    auto document = TRY(parse_object(json, origin));
+    auto parsed = TRY(parse_object(json, origin));
+    const rapidjson::Value& document = parsed; // const: the member iterators compare cleanly
     LogonSettings settings;
     read_text(document, "wechat_password", settings.wechat_password, origin);
     if (settings.wechat_password.size() >= LEN_PASSWORD) {
@@ -181,7 +182,8 @@ engine::Result<LogonSettings> parse_logon_settings(std::string_view json, std::s
 
 engine::Result<ServerList> parse_server_list(std::string_view json, std::string_view origin)
 {
-    auto document = TRY(parse_object(json, origin));
+    auto parsed = TRY(parse_object(json, origin));
+    const rapidjson::Value& document = parsed; // const: the member iterators compare cleanly
     ServerList list;
     std::set<std::uint16_t> kind_ids;
     std::set<std::uint16_t> server_ids;
@@ -233,7 +235,8 @@ engine::Result<ServerList> parse_server_list(std::string_view json, std::string_
 
 engine::Result<NoticeBook> parse_notices(std::string_view json, std::string_view origin)
 {
-    auto document = TRY(parse_object(json, origin));
+    auto parsed = TRY(parse_object(json, origin));
+    const rapidjson::Value& document = parsed; // const: the member iterators compare cleanly
     NoticeBook book;
     auto notices = document.FindMember("notices");
     if (notices == document.MemberEnd() || !notices->value.IsObject())

@@ -1,6 +1,9 @@
 #pragma once
 // A reference logon server on a free loopback port with the deployment's config files and a fresh
 // data folder per test, and helpers that sign players in through the test peer.
+//
+// NOTE: fields of packed wire records go into EXPECT_* with a unary + (a copy): the macros take
+// their arguments by reference, and a reference to a packed field may be misaligned.
 
 #include "server/logon/GbkText.h"
 #include "server/logon/LogonServer.h"

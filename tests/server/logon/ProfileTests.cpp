@@ -78,15 +78,15 @@ protected:
 TEST_F(ProfileTest, own_profile_carries_the_channel_and_anothers_only_the_public_texts)
 {
     Profile own = read_profile(call(SUB_GP_QUERY_INDIVIDUAL, user_id_payload(me.user_id), kHome));
-    EXPECT_EQ(own.head.userId, me.user_id);
+    EXPECT_EQ(+own.head.userId, me.user_id);
     EXPECT_EQ(own.texts[DTP_GP_UI_IP], kHome);
     EXPECT_EQ(own.texts[DTP_GP_UI_CHANNEL], config.settings.new_account.channel);
     EXPECT_EQ(own.texts.count(DTP_GP_UI_HEAD_HTTP), 0u); // empty texts are not sent
 
     Profile theirs = read_profile(call(SUB_GP_QUERY_INDIVIDUAL, user_id_payload(other.user_id), kHome));
-    EXPECT_EQ(theirs.head.userId, other.user_id);
-    EXPECT_EQ(theirs.head.starTotal, 0u);
-    EXPECT_EQ(theirs.head.starCount, 0u);
+    EXPECT_EQ(+theirs.head.userId, other.user_id);
+    EXPECT_EQ(+theirs.head.starTotal, 0u);
+    EXPECT_EQ(+theirs.head.starCount, 0u);
     EXPECT_EQ(theirs.texts[DTP_GP_UI_HEAD_HTTP], "https://img.example/o/132");
     EXPECT_EQ(theirs.texts[DTP_GP_UI_IP], kElsewhere);
     EXPECT_EQ(theirs.texts[DTP_GP_UI_LOCATION], "28.19:112.97");
@@ -102,14 +102,14 @@ TEST_F(ProfileTest, account_info_goes_only_to_the_address_the_player_signed_in_f
     ASSERT_EQ(reply.sub, SUB_GP_QUERY_ACCOUNTINFO);
     ASSERT_EQ(reply.payload.size(), sizeof(CMD_GP_UserAccountInfo));
     auto info = reply.as<CMD_GP_UserAccountInfo>();
-    EXPECT_EQ(info.userId, me.user_id);
-    EXPECT_EQ(info.gameId, me.game_id);
+    EXPECT_EQ(+info.userId, me.user_id);
+    EXPECT_EQ(+info.gameId, me.game_id);
     EXPECT_STREQ(info.accounts, "WeiXinoKQMJme");
     EXPECT_EQ(kqsrv::text::from_gbk(info.nickName), "自己");
     EXPECT_STREQ(info.userIp, kHome);
-    EXPECT_EQ(info.userInsure, config.settings.new_account.room_cards);
-    EXPECT_EQ(info.userScore, config.settings.new_account.score);
-    EXPECT_EQ(info.gender, 1);
+    EXPECT_EQ(+info.userInsure, config.settings.new_account.room_cards);
+    EXPECT_EQ(+info.userScore, config.settings.new_account.score);
+    EXPECT_EQ(+info.gender, 1);
 
     PeerMessage refused = call(SUB_GP_QUERY_ACCOUNTINFO, user_id_payload(me.user_id), kElsewhere);
     EXPECT_EQ(refused.sub, SUB_GP_OPERATE_FAILURE);

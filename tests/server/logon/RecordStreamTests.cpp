@@ -83,9 +83,9 @@ TEST(RecordStreams, a_list_with_rooms_hands_and_replays_reads_back_equal)
     EXPECT_EQ(replay_back.players[2].userID, 77u);
     EXPECT_EQ(replay_back.players[2].cards, (std::vector<unsigned char> { 0x01, 0x35 }));
     ASSERT_EQ(replay_back.steps.size(), 1u);
-    EXPECT_EQ(replay_back.steps[0].stepKind, KQMJ_RECORD_HU);
-    EXPECT_EQ(replay_back.steps[0].chairB, 1);
-    EXPECT_EQ(replay_back.steps[0].card, 0x35);
+    EXPECT_EQ(+replay_back.steps[0].stepKind, KQMJ_RECORD_HU);
+    EXPECT_EQ(+replay_back.steps[0].chairB, 1);
+    EXPECT_EQ(+replay_back.steps[0].card, 0x35);
     EXPECT_EQ(replay_back.value2, 9u);
 }
 

@@ -172,9 +172,9 @@ TEST_F(RecordTest, the_room_detail_carries_every_hand_with_its_replay)
         EXPECT_EQ(record.players[0].userID, me.user_id);
         EXPECT_EQ(record.players[0].cards.size(), 14u);
         ASSERT_EQ(record.steps.size(), 3u);
-        EXPECT_EQ(record.steps[2].stepKind, KQMJ_RECORD_OPERATE);
-        EXPECT_EQ(record.steps[2].chairA, 1);
-        EXPECT_EQ(record.steps[2].operateCode, 0x08u);
+        EXPECT_EQ(+record.steps[2].stepKind, KQMJ_RECORD_OPERATE);
+        EXPECT_EQ(+record.steps[2].chairA, 1);
+        EXPECT_EQ(+record.steps[2].operateCode, 0x08u);
         EXPECT_EQ(record.value1, 7u);
     }
 }

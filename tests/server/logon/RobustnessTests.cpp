@@ -178,6 +178,34 @@ TEST_F(RobustnessTest, a_request_sent_while_a_password_is_checked_is_out_of_turn
     expect_bystander_served();
 }
 
+TEST_F(RobustnessTest, random_payloads_for_every_request_never_break_the_server)
+{
+    // Random sizes around each record's own and random bytes, with the real user id now and
+    // then so that the deeper checks are reached too.
+    const std::pair<std::uint16_t, std::uint16_t> requests[] = {
+        { 1, 2 }, { 1, 3 }, { 3, 302 }, { 3, 303 }, { 3, 304 }, { 3, 500 }, { 3, 550 }, { 3, 551 },
+    };
+    const std::size_t sizes[] = { 106, 238, 4, 38, 4, 32, 4, 8 };
+    std::mt19937 random(7);
+    for (int round = 0; round < 160; ++round) {
+        std::size_t which = random() % std::size(requests);
+        std::size_t size = random() % 3 == 0 ? sizes[which] : random() % (sizes[which] + 64);
+        Bytes payload(size);
+        for (auto& byte : payload)
+            byte = static_cast<std::uint8_t>(random() % 4 == 0 ? 0 : random());
+        if (payload.size() >= 5 && random() % 2 == 0)
+            kqwire::write_u32le(payload.data() + (which == 3 ? 1 : 0), player.user_id);
+        auto peer = kqsrv::LogonTestPeer::connect(port());
+        ASSERT_FALSE(peer.is_error());
+        ASSERT_FALSE(peer.value()->send(requests[which].first, requests[which].second, payload).is_error());
+        // Whatever the answer, the link ends or answers; the server never goes away.
+        (void)peer.value()->receive(std::chrono::milliseconds(2000));
+    }
+    expect_bystander_served();
+    SignedIn again = sign_in("oKQMJrobust");
+    EXPECT_EQ(again.user_id, player.user_id);
+}
+
 TEST_F(RobustnessTest, a_half_done_sign_in_beside_the_bad_clients_finishes_normally)
 {
     // A client refused as unknown keeps its link while others misbehave, then registers on it.

@@ -25,30 +25,30 @@ TEST_F(SignInTest, first_sign_in_is_refused_registers_on_the_same_link_and_gets_
 
     ASSERT_TRUE(got.success);
     const CMD_GP_LogonSuccess& success = *got.success;
-    EXPECT_GT(success.userId, 0u);
-    EXPECT_GE(success.gameId, 100000u);
-    EXPECT_LE(success.gameId, 999999u);
-    EXPECT_EQ(success.userInsure, config.settings.new_account.room_cards);
-    EXPECT_EQ(success.userScore, config.settings.new_account.score);
-    EXPECT_EQ(success.gender, 2);
+    EXPECT_GT(+success.userId, 0u);
+    EXPECT_GE(+success.gameId, 100000u);
+    EXPECT_LE(+success.gameId, 999999u);
+    EXPECT_EQ(+success.userInsure, config.settings.new_account.room_cards);
+    EXPECT_EQ(+success.userScore, config.settings.new_account.score);
+    EXPECT_EQ(+success.gender, 2);
     EXPECT_STREQ(success.accounts, "WeiXinoKQMJfirst");
     EXPECT_EQ(kqsrv::text::from_gbk(got.success_nickname), "长沙玩家");
 
     // The list as configured, field for field.
     ASSERT_EQ(got.kinds.size(), config.server_list.kinds.size());
-    EXPECT_EQ(got.kinds[0].kindId, 310);
-    EXPECT_EQ(got.kinds[0].sortId, config.server_list.kinds[0].sort_id);
+    EXPECT_EQ(+got.kinds[0].kindId, 310);
+    EXPECT_EQ(+got.kinds[0].sortId, config.server_list.kinds[0].sort_id);
     EXPECT_EQ(kqsrv::text::from_gbk(got.kinds[0].kindName), config.server_list.kinds[0].name);
     ASSERT_EQ(got.servers.size(), config.server_list.servers.size());
     const kqsrv::GameServerEntry& expected = config.server_list.servers[0];
     const tagGameServer& server = got.servers[0];
-    EXPECT_EQ(server.serverId, expected.server_id);
-    EXPECT_EQ(server.kindId, expected.kind_id);
-    EXPECT_EQ(server.sortId, expected.sort_id);
-    EXPECT_EQ(server.serverType, expected.server_type);
-    EXPECT_EQ(server.serverPort, expected.port);
-    EXPECT_EQ(server.baseScore, expected.base_score);
-    EXPECT_EQ(server.onlineCount, expected.online_count);
+    EXPECT_EQ(+server.serverId, expected.server_id);
+    EXPECT_EQ(+server.kindId, expected.kind_id);
+    EXPECT_EQ(+server.sortId, expected.sort_id);
+    EXPECT_EQ(+server.serverType, expected.server_type);
+    EXPECT_EQ(+server.serverPort, expected.port);
+    EXPECT_EQ(+server.baseScore, expected.base_score);
+    EXPECT_EQ(+server.onlineCount, expected.online_count);
     EXPECT_EQ(std::string(server.serverAddr), expected.address);
     EXPECT_EQ(kqsrv::text::from_gbk(server.serverName), expected.name);
     EXPECT_TRUE(got.list_finished);
@@ -68,8 +68,8 @@ TEST_F(SignInTest, second_sign_in_needs_no_registration_and_keeps_the_ids)
     ASSERT_FALSE(outcome.is_error()) << outcome.error().message;
     EXPECT_TRUE(outcome.value().refusals.empty());
     ASSERT_TRUE(outcome.value().success);
-    EXPECT_EQ(outcome.value().success->userId, first.user_id);
-    EXPECT_EQ(outcome.value().success->gameId, first.game_id);
+    EXPECT_EQ(+outcome.value().success->userId, first.user_id);
+    EXPECT_EQ(+outcome.value().success->gameId, first.game_id);
     EXPECT_EQ(outcome.value().order.front(), std::make_pair(1, 100));
     EXPECT_TRUE(outcome.value().logon_finished);
 }

@@ -1,0 +1,148 @@
+// kq_wire_client: our client socket engine as the other end of the independent wire peer.
+//
+//     kq_wire_client --port N [--host 127.0.0.1] [--connections N] [--time SECONDS] [--wait SECONDS]
+//                    [--first-size BYTES]
+//
+// On every link it sends (1, 1, "hello") as its first message (with --first-size, a payload of
+// that many bytes 0, 1, 2, ... instead, and (1, 2, "refused") when the engine refuses it); then it echoes each message it
+// reads with the same commands and payload, and sends (0xFFFF, 0xFFFF) with no payload after each
+// heart tick, so that the peer can tell the engine's own heartbeat answer from a delivered
+// message. When a link ends it reconnects until it has made --connections of them. --time fixes
+// the clock that seeds the initial key, so that the bytes on the wire can be reproduced.
+// Exit status: 0 when every connection linked, 1 otherwise.
+
+#include "GameLib/Kernel/network/CSocketEngine.h"
+
+#include "engine/core/Scheduler.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace {
+
+constexpr int kTickMain = 0xFFFF;
+constexpr int kTickSub = 0xFFFF;
+
+class EchoClient final : public ISocketEngineSink {
+public:
+    EchoClient(CSocketEngine& engine, std::optional<int> first_size)
+        : m_engine(engine)
+    {
+        if (first_size) {
+            for (int i = 0; i < *first_size; ++i)
+                m_first.push_back(static_cast<char>(i));
+        } else {
+            m_first = "hello";
+        }
+    }
+
+    bool onEventTCPSocketLink() override
+    {
+        ++m_links;
+        std::printf("link %d\n", m_links);
+        if (!m_engine.send(1, 1, m_first.data(), static_cast<int>(m_first.size()))) {
+            std::printf("first send of %zu bytes refused\n", m_first.size());
+            char refused[] = "refused";
+            m_engine.send(1, 2, refused, 7);
+        }
+        return true;
+    }
+    bool onEventTCPSocketShut() override { return ended("shut"); }
+    bool onEventTCPSocketError(int code) override { return ended(("error " + std::to_string(code)).c_str()); }
+    bool onEventTCPSocketRead(int main, int sub, void* data, int size) override
+    {
+        ++m_reads;
+        if (!m_engine.send(main, sub, data, size))
+            std::printf("echo of (%d,%d) %d bytes refused\n", main, sub, size);
+        return true;
+    }
+    bool onEventTCPHeartTick() override
+    {
+        ++m_ticks;
+        m_engine.send(kTickMain, kTickSub, nullptr, 0);
+        return true;
+    }
+
+    int links() const { return m_links; }
+    int ended_count() const { return m_ended; }
+
+private:
+    bool ended(const char* how)
+    {
+        ++m_ended;
+        std::printf("connection %d ended: %s after %d reads and %d heart ticks\n", m_ended, how, m_reads, m_ticks);
+        std::fflush(stdout);
+        m_reads = 0;
+        m_ticks = 0;
+        return true;
+    }
+
+    CSocketEngine& m_engine;
+    std::string m_first;
+    int m_links { 0 };
+    int m_ended { 0 };
+    int m_reads { 0 };
+    int m_ticks { 0 };
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string host = "127.0.0.1";
+    int port = 0;
+    int connections = 1;
+    double wait_seconds = 600.0;
+    std::optional<std::uint32_t> fixed_time;
+    std::optional<int> first_size;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        std::string option = argv[i];
+        const char* value = argv[i + 1];
+        if (option == "--port")
+            port = std::atoi(value);
+        else if (option == "--host")
+            host = value;
+        else if (option == "--connections")
+            connections = std::atoi(value);
+        else if (option == "--time")
+            fixed_time = static_cast<std::uint32_t>(std::strtoul(value, nullptr, 10));
+        else if (option == "--first-size")
+            first_size = std::atoi(value);
+        else if (option == "--wait")
+            wait_seconds = std::atof(value);
+        else
+            port = 0;
+    }
+    if (port <= 0 || connections <= 0 || argc % 2 == 0) {
+        std::fprintf(stderr, "usage: kq_wire_client --port N [--host 127.0.0.1] [--connections N] "
+                             "[--time SECONDS] [--wait SECONDS] [--first-size BYTES]\n");
+        return 2;
+    }
+
+    CSocketEngine engine;
+    if (fixed_time)
+        engine.setTimeSource([t = *fixed_time] { return t; });
+    EchoClient client(engine, first_size);
+    engine.setSocketEngineSink(&client);
+
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(wait_seconds);
+    int started = 0;
+    while (client.ended_count() < connections && std::chrono::steady_clock::now() < deadline) {
+        if (started == client.ended_count()) {
+            ++started;
+            engine.connect(host.c_str(), port);
+        }
+        // Small frame times keep the 5 s connection time-out (counted in frame time) out of reach.
+        engine::Scheduler::main().tick(0.001f);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    engine.setSocketEngineSink(nullptr);
+    bool all_linked = client.links() == connections && client.ended_count() == connections;
+    std::printf("%d of %d connections linked\n", client.links(), connections);
+    return all_linked ? 0 : 1;
+}
