@@ -50,13 +50,13 @@ public:
     void onGPBackGameTotalRecord(tagPrivateRandTotalRecord* record) override
     {
         for (const auto& child : record->children)
-            sum += child.replay.size();
+            sum = sum + child.replay.size();
     }
 
     static void touch(const char* text)
     {
         // Reads up to the terminator: ASan reports a text that has none inside its buffer.
-        sum += std::strlen(text);
+        sum = sum + std::strlen(text);
     }
     static inline volatile std::size_t sum = 0;
 };
@@ -86,8 +86,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::uint8_t> payload(data + 1, data + size);
     if (payload.size() > SOCKET_TCP_PAYLOAD)
         payload.resize(SOCKET_TCP_PAYLOAD);
-    auto exact = std::make_unique<std::uint8_t[]>(payload.size() + 1);
-    std::memcpy(exact.get(), payload.data(), payload.size());
+    auto exact = std::make_unique<std::uint8_t[]>(payload.size());
+    if (!payload.empty())
+        std::memcpy(exact.get(), payload.data(), payload.size());
     int length = static_cast<int>(payload.size());
 
     Sinks sinks;

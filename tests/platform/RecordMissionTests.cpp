@@ -186,6 +186,21 @@ TEST_F(RecordsAtScriptedServer, requests_carry_the_peer_layout_and_a_short_strea
     EXPECT_EQ(recorder.room->recordId, 0) << "missing fields keep their initial values";
 }
 
+TEST(RecordStreams, a_huge_count_over_a_few_stray_bytes_reads_no_record)
+{
+    for (int stray = 1; stray <= 3; ++stray) {
+        datastream stream;
+        stream.pushValue(7u);          // spareValue
+        stream.pushValue(0x6D6D6D6D); // rooms claimed
+        for (int i = 0; i < stray; ++i)
+            stream.pushValue(static_cast<unsigned char>(0x6D));
+        tagPrivateRandTotalRecordList list;
+        list.StreamValue(stream, false);
+        EXPECT_EQ(list.spareValue, 7u);
+        EXPECT_TRUE(list.records.empty()) << stray << " stray bytes";
+    }
+}
+
 } // namespace
 
 } // namespace platformtest
