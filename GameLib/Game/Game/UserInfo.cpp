@@ -19,9 +19,8 @@ UserInfo::UserInfo()
 
 UserInfo::~UserInfo()
 {
+    // Its timers go with the TimeNode base.
     CGlobalUserInfo::setSink(nullptr);
-    if (TimeManager* timers = TimeManager::pInstance())
-        timers->removeByPoint(this);
 }
 
 tagGlobalUserData* UserInfo::getUserData()
