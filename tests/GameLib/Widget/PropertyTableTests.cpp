@@ -302,6 +302,8 @@ TEST_F(Properties, the_named_form_finds_the_widget_and_reports_a_missing_one)
     EXPECT_EQ(WidgetFun::getText(pTxt), "by name");
     WidgetFun::setWidgetProperty(root(), "Missing:Txt", "ShowTxt", "x");
     EXPECT_EQ(log().count("setWidgetProperty: Missing:Txt function:"), 1u);
+    WidgetFun::setWidgetProperty(root(), "Txt", "Color", "1 2");
+    EXPECT_EQ(log().count("1 2 parseColour Error function:"), 1u);
     // A node without user info has no type to go by: left alone.
     WidgetFun::setWidgetProperty(parent(), "Pos", "1 1");
     EXPECT_EQ(parent()->position(), engine::Vec2(7, 8));

@@ -6,6 +6,7 @@
 
 #include "WidgetTestSupport.h"
 
+#include "GameLib/Game/Widget/AnimationWidget.h"
 #include "engine/actions/Action.h"
 #include "engine/nodes/ProgressTimer.h"
 #include "engine/nodes/Sprite.h"
@@ -223,6 +224,10 @@ TEST_F(ScriptedActions, every_kind_does_what_it_says_on_the_widget)
           } },
         { "Timer", "SetProgress", 1, none, [](engine::Node* n) { EXPECT_FLOAT_EQ(as<engine::ProgressTimer>(n).percentage(), 40.0f); } },
         { "Timer", "ProgressTo", 3, none, [](engine::Node* n) { EXPECT_FLOAT_EQ(as<engine::ProgressTimer>(n).percentage(), 40.0f); } },
+        { "Anim", "RunAnim", 1, none,
+          [](engine::Node* n) {
+              EXPECT_EQ(as<AnimationWidget>(n).getFrameFiles(), (std::vector<std::string> { "frame1.png", "frame2.png", "frame3.png" }));
+          } },
         { "Label", "SetTxt", 1, none, [](engine::Node* n) { EXPECT_EQ(as<engine::ui::Text>(n).string(), "from an action"); } },
         { "Picture", "SetImage", 1, none,
           [](engine::Node* n) {

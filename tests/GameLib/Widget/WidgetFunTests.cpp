@@ -2,6 +2,7 @@
 
 #include "WidgetTestSupport.h"
 
+#include "GameLib/Game/Widget/AnimationWidget.h"
 #include "GameLib/Game/Widget/EditBoxWidget.h"
 #include "GameLib/Game/Widget/LabelAtlasAction.h"
 #include "GameLib/Game/Widget/ProgressBarWidget.h"
@@ -194,10 +195,40 @@ TEST_F(Access, images_keep_their_shown_size_when_asked)
     WidgetFun::setTexture(sprite, WidgetFun::paseTextureInfo("img.png:0 0 5 5"));
     EXPECT_EQ(sprite->content_size(), engine::Size(5, 5));
 
+    // Frame names come from the frame cache before image files.
+    engine::Texture* sheet = engine::TextureCache::shared().add_image("img2.png");
+    engine::SpriteFrameCache::shared().add("card.frame", engine::SpriteFrame::create(sheet, { 10, 0, 16, 8 }));
+    EXPECT_EQ(WidgetFun::getFrame("card.frame"), engine::SpriteFrameCache::shared().get("card.frame"));
+    EXPECT_EQ(WidgetFun::createSprite("card.frame")->content_size(), engine::Size(16, 8));
+    WidgetFun::setWidgetProperty(sprite, "FrameTexture", "card.frame");
+    EXPECT_EQ(sprite->sprite_frame(), WidgetFun::getFrame("card.frame"));
+    WidgetFun::setImagic(sprite, "card.frame", false);
+    EXPECT_EQ(sprite->content_size(), engine::Size(16, 8));
+
     sprite->set_position(200, 100);
     sprite->set_scale(1.0f);
     EXPECT_TRUE(WidgetFun::isSpriteTouched(sprite, { 199, 99 }));
     EXPECT_FALSE(WidgetFun::isSpriteTouched(sprite, { 210, 100 }));
+}
+
+TEST_F(Access, mask_sprites_and_animations)
+{
+    engine::Node* panel = create("Panel");
+    auto& first = as<MaskSprite>(create("Mask", panel));
+    auto& second = as<MaskSprite>(create("Mask", WidgetFun::getChildWidget(panel, "PanelTitle")));
+    create("Imagic", panel); // a plain sprite is left alone
+    WidgetFun::useMaskSpriteAll(panel, "img2.png");
+    EXPECT_NE(first.getMaskTexture(), nullptr);
+    EXPECT_EQ(second.getMaskTexture(), first.getMaskTexture());
+    WidgetFun::useMaskSprite(root(), "Imagic", "img2.png");
+    EXPECT_EQ(log().count("useMaskSprite: wrong widget kind"), 1u);
+
+    auto& anim = as<AnimationWidget>(create("Anim"));
+    WidgetFun::runAnim(root(), "Anim", "img:1:2:.png");
+    EXPECT_EQ(anim.getFrameFiles(), (std::vector<std::string> { "img1.png", "img2.png" }));
+    WidgetFun::setFace(&anim, "img.png");
+    EXPECT_EQ(anim.getFrameCout(), 0) << "a spec without fields is one still image";
+    EXPECT_EQ(anim.content_size(), engine::Size(40, 20));
 }
 
 TEST_F(Access, buttons_boxes_and_bars)
