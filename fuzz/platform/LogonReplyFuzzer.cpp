@@ -28,12 +28,35 @@ struct Command {
 };
 
 constexpr Command kCommands[] = {
-    { 1, 100 }, { 1, 101 }, { 1, 102 }, { 1, 103 }, { 1, 106 }, { 1, 107 }, { 1, 200 }, { 1, 55 },
-    { 2, 100 }, { 2, 101 }, { 2, 104 }, { 2, 105 }, { 2, 200 }, { 2, 301 }, { 2, 7 },   { 9, 1 },
-    { 3, 301 }, { 3, 304 }, { 3, 900 }, { 3, 901 }, { 3, 501 }, { 3, 550 }, { 3, 551 }, { 3, 1 },
+    { 1, 100 },
+    { 1, 101 },
+    { 1, 102 },
+    { 1, 103 },
+    { 1, 106 },
+    { 1, 107 },
+    { 1, 200 },
+    { 1, 55 },
+    { 2, 100 },
+    { 2, 101 },
+    { 2, 104 },
+    { 2, 105 },
+    { 2, 200 },
+    { 2, 301 },
+    { 2, 7 },
+    { 9, 1 },
+    { 3, 301 },
+    { 3, 304 },
+    { 3, 900 },
+    { 3, 901 },
+    { 3, 501 },
+    { 3, 550 },
+    { 3, 551 },
+    { 3, 1 },
 };
 
-class Sinks : public IGPLoginMissionSink, public IGPIndividualMissionSink, public CGPublicNoticMissionSink,
+class Sinks : public IGPLoginMissionSink,
+              public IGPIndividualMissionSink,
+              public CGPublicNoticMissionSink,
               public CGGameRecordSink {
 public:
     void onGPLoginFailure(unsigned int, const char* text) override { touch(text); }
