@@ -18,6 +18,14 @@ inline constexpr std::size_t LEN_SERVER_NAME = 32;
 
 #pragma pack(push, 1)
 
+// A game type (a group of kinds). The type list (2,100) is only logged, so the client never
+// fills one; the layout is kept for the list item that would carry it.
+struct tagGameType {
+    std::uint16_t reserved0; // @0
+    std::uint16_t sortId;    // @2
+    char reserved4[34];      // @4
+};
+
 struct tagGameKind {
     std::uint32_t reserved0; // @0
     std::uint16_t sortId;    // @4
@@ -41,8 +49,18 @@ struct tagGameServer {
     char serverName[LEN_SERVER_NAME];    // @76 GBK
 };
 
+// One entry of the match list (2,105): the server it belongs to, then match data the client
+// carries without reading.
+struct tagGameMatch {
+    std::uint16_t serverId; // @0
+    char reserved2[97];     // @2
+};
+
 #pragma pack(pop)
 
+static_assert(sizeof(tagGameType) == 38);
+static_assert(offsetof(tagGameType, sortId) == 2);
+static_assert(sizeof(tagGameMatch) == 99);
 static_assert(sizeof(tagGameKind) == 82);
 static_assert(offsetof(tagGameKind, sortId) == 4);
 static_assert(offsetof(tagGameKind, kindId) == 6);

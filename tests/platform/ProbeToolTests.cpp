@@ -1,0 +1,120 @@
+// kqmj-probe end to end: the executable against the reference logon server, its output parsed
+// line by line.
+
+#include "tests/platform/PlatformTestSupport.h"
+
+#include <rapidjson/document.h>
+
+#include <cstdio>
+#include <sys/wait.h>
+
+namespace platformtest {
+
+namespace {
+
+struct ProbeRun {
+    int exit_code { -1 };
+    std::vector<std::string> results; // the "result" of each line, in order
+    std::vector<std::string> lines;
+};
+
+// Runs the probe with `arguments` (the log goes to a file of the scratch folder).
+ProbeRun run_probe(const std::string& arguments, const std::filesystem::path& folder)
+{
+    std::string command = std::string(KQ_PROBE_EXECUTABLE) + " " + arguments + " 2>" + (folder / "probe.log").string();
+    ProbeRun run;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe)
+        return run;
+    char buffer[65536];
+    while (std::fgets(buffer, sizeof buffer, pipe)) {
+        std::string line(buffer);
+        if (!line.empty() && line.back() == '\n')
+            line.pop_back();
+        rapidjson::Document document;
+        document.Parse(line.c_str());
+        EXPECT_TRUE(!document.HasParseError() && document.IsObject() && document.HasMember("result")) << line;
+        if (!document.HasParseError() && document.IsObject() && document.HasMember("result"))
+            run.results.push_back(document["result"].GetString());
+        run.lines.push_back(line);
+    }
+    int status = ::pclose(pipe);
+    run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+std::string member(const std::string& line, const char* name)
+{
+    rapidjson::Document document;
+    document.Parse(line.c_str());
+    if (document.HasParseError() || !document.HasMember(name))
+        return "<missing>";
+    const rapidjson::Value& value = document[name];
+    if (value.IsString())
+        return value.GetString();
+    if (value.IsInt64())
+        return std::to_string(value.GetInt64());
+    return "<other>";
+}
+
+using Results = std::vector<std::string>;
+
+class ProbeTool : public PlatformFixture {
+protected:
+    void SetUp() override
+    {
+        PlatformFixture::SetUp();
+        start_reference_server();
+        address = "--address 127.0.0.1 --port " + std::to_string(logon_port()) + " --timeout 30";
+    }
+    std::string address;
+};
+
+TEST_F(ProbeTool, login_signs_in_like_the_logon_scene_and_prints_each_result)
+{
+    ProbeRun first = run_probe("login " + address + " --openid oProbeTool --nickname 'Probe Tool Seven'", folder);
+    EXPECT_EQ(first.exit_code, 0);
+    EXPECT_EQ(first.results,
+        (Results { "logon-failure", "register", "user", "kind", "server", "complete", "change-success",
+            "change-success", "account" }));
+    ASSERT_EQ(first.lines.size(), 9u);
+    EXPECT_EQ(member(first.lines[2], "nickname"), "Probe ");
+    EXPECT_EQ(member(first.lines[2], "accounts"), "WeiX***") << "the account name is masked";
+    EXPECT_EQ(member(first.lines[3], "kindId"), "310");
+    EXPECT_EQ(member(first.lines[8], "nickname"), "Probe ") << "the scene's name change went through";
+    auto account = store->find_account("WeiXinoProbeTool");
+    ASSERT_FALSE(account.is_error());
+    ASSERT_TRUE(account.value());
+    EXPECT_EQ(member(first.lines[2], "userId"), std::to_string(account.value()->user_id));
+
+    ProbeRun again = run_probe("profile " + address + " --openid oProbeTool", folder);
+    EXPECT_EQ(again.exit_code, 0);
+    EXPECT_EQ(
+        again.results, (Results { "user", "kind", "server", "complete", "account", "profile", "individual-info" }));
+}
+
+TEST_F(ProbeTool, notices_come_in_the_order_asked_and_a_missing_one_fails_the_run)
+{
+    ProbeRun run = run_probe("notice " + address + " --key KQ_QF_SHOP --key KQ_NOPE --key GameScriptNotic", folder);
+    EXPECT_EQ(run.exit_code, 1);
+    ASSERT_EQ(run.results, (Results { "notice", "notice", "notice" }));
+    EXPECT_EQ(member(run.lines[0], "text"), "房卡购买请联系客服。");
+    EXPECT_EQ(member(run.lines[1], "code"), "1");
+    EXPECT_EQ(member(run.lines[2], "key"), "GameScriptNotic");
+}
+
+TEST_F(ProbeTool, records_of_the_signed_in_player_and_usage_errors)
+{
+    ProbeRun run = run_probe("records " + address + " --openid oProbeRecords", folder);
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(
+        run.results, (Results { "logon-failure", "register", "user", "kind", "server", "complete", "room-list" }));
+
+    EXPECT_EQ(run_probe("login --address 127.0.0.1 --port 1", folder).exit_code, 2) << "no --openid";
+    EXPECT_EQ(run_probe("login --address localhost --port 1 --openid x", folder).exit_code, 2) << "numeric IPv4 only";
+    EXPECT_EQ(run_probe("dance " + address, folder).exit_code, 2);
+}
+
+} // namespace
+
+} // namespace platformtest
