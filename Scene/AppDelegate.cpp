@@ -1,6 +1,6 @@
 #include "Scene/AppDelegate.h"
 
-#include "Scene/GameManagerLink.h"
+#include "GameLib/Game/Game/GameManagerBase.h"
 #include "Scene/KQGame.h"
 #include "engine/core/Log.h"
 #include "engine/nodes/Director.h"
@@ -33,13 +33,13 @@ bool AppDelegate::did_finish_launching()
 void AppDelegate::did_enter_background()
 {
     engine::Director::main().stop_animation();
-    if (GameManagerLink::exists())
-        GameManagerLink::applicationDidEnterBackground();
+    if (GameManagerBase* manager = GameManagerBase::pInstanceBase())
+        manager->applicationDidEnterBackground();
 }
 
 void AppDelegate::will_enter_foreground()
 {
     engine::Director::main().start_animation();
-    if (GameManagerLink::exists())
-        GameManagerLink::applicationWillEnterForeground();
+    if (GameManagerBase* manager = GameManagerBase::pInstanceBase())
+        manager->applicationWillEnterForeground();
 }

@@ -3,6 +3,11 @@
 
 #include "SceneFixture.h"
 
+#include "Bridge/NativeRegistry.h"
+#include "GameLib/Game/Game/GameManagerBase.h"
+#include "GameLib/Game/Game/GameScriptNet.h"
+#include "GameLib/Game/Script/ScriptDataManager.h"
+
 #include "GameLib/Game/Widget/WidgetFun.h"
 #include "Scene/AppDelegate.h"
 #include "Scene/KQGame.h"
@@ -160,10 +165,22 @@ TEST_F(KQGameTest, background_stops_frames_before_the_game_manager_hears_and_for
     m_app.will_enter_foreground();
     EXPECT_TRUE(engine::Director::main().is_animating());
 
-    std::vector<std::string> heard;
-    GameManagerLink::setHooks(
-        [&] { heard.push_back(engine::Director::main().is_animating() ? "background while drawing" : "background"); },
-        [&] { heard.push_back(engine::Director::main().is_animating() ? "foreground" : "foreground before drawing"); });
+    // A game manager that records what it hears and in which drawing state.
+    struct ListeningManager : GameManagerBase {
+        std::vector<std::string> heard;
+        bool connectGameServerByServerID(int) override { return true; }
+        void applicationDidEnterBackground() override
+        {
+            heard.push_back(engine::Director::main().is_animating() ? "background while drawing" : "background");
+        }
+        void applicationWillEnterForeground() override
+        {
+            heard.push_back(engine::Director::main().is_animating() ? "foreground" : "foreground before drawing");
+            GameManagerBase::applicationWillEnterForeground();
+        }
+    };
+    auto manager = std::make_unique<ListeningManager>();
+    std::vector<std::string>& heard = manager->heard;
     driver().run_frames(1);
     const std::uint64_t frames = engine::Director::main().frame_count();
     m_app.did_enter_background();
@@ -173,6 +190,33 @@ TEST_F(KQGameTest, background_stops_frames_before_the_game_manager_hears_and_for
     driver().run_frames(1);
     EXPECT_EQ(engine::Director::main().frame_count(), frames + 1);
     EXPECT_EQ(heard, (std::vector<std::string> { "background", "foreground" }));
+    EXPECT_EQ(log().count("GameManagerBase::applicationWillEnterForeground"), 1u);
+}
+
+TEST_F(KQGameTest, returning_to_the_foreground_runs_the_version_check_again)
+{
+    launch();
+    driver().run_frames(1);
+    struct Manager : GameManagerBase {
+        bool connectGameServerByServerID(int) override { return true; }
+    } manager;
+    std::vector<std::string> opened;
+    NativeRegistry::shared().register_method("showWebView", "(Ljava/lang/String;)V", [&](const NativeArgs& args) {
+        opened.push_back(NativeRegistry::text_arg(args, 0));
+        return std::string();
+    });
+    auto* config = new GameScriptNet();
+    ScriptDataManager::getInterface()->setValue<std::string>("ClientVersion", "1.0.0");
+    ScriptDataManager::getInterface()->setValue<std::string>("ServerVersion", "1.0.1");
+    ScriptDataManager::getInterface()->setValue<std::string>("DownUrl", "https://kq.example/download");
+
+    m_app.did_enter_background();
+    EXPECT_TRUE(opened.empty()) << "going away checks nothing";
+    m_app.will_enter_foreground();
+    EXPECT_EQ(opened, (std::vector<std::string> { "https://kq.example/download" }));
+
+    config->release();
+    NativeRegistry::shared().unregister_method("showWebView", "(Ljava/lang/String;)V");
 }
 
 TEST_F(KQGameTest, missing_start_up_files_are_reported_and_the_start_goes_on)

@@ -8,7 +8,6 @@
 #include "GameLib/Game/Script/TimeManager.h"
 #include "GameLib/Game/Widget/MaskSprite.h"
 #include "GameLib/Game/Widget/WidgetManager.h"
-#include "Scene/GameManagerLink.h"
 #include "Scene/ScenceManagerHook.h"
 #include "Scene/WindowInfo.h"
 #include "engine/backend/Backend.h"
@@ -36,7 +35,6 @@ inline void forget_start_up()
 {
     KQScenceManagerHook::destroy();
     KQScenceManagerHook::setFactory(nullptr);
-    GameManagerLink::clearHooks();
     delete WindowInfo::pInstance();
     if (WidgetManager* manager = WidgetManager::pInstance()) {
         manager->clearWidgetSkin();
