@@ -185,6 +185,8 @@ def run(client, args):
             c.check(raw == st.write_room_alone(room), "detail of record %d is the list entry, "
                     "byte for byte (hands aside)" % room["record_id"])
             c.check(len(detail["children"]) > 0, "the detail carries the hands")
+            c.note("record %d: %d hands in %d bytes" % (room["record_id"],
+                                                        len(detail["children"]), len(raw)))
             c.check(user in room["user_ids"], "user %d played room %d" % (user,
                                                                         room["room_num"]))
         conv.close()

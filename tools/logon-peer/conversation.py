@@ -8,6 +8,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "wire-peer"))
 
+import proto  # noqa: E402
 import wire  # noqa: E402
 from link import Link, LinkClosed  # noqa: E402
 from checks import hexdump  # noqa: E402
@@ -16,7 +17,7 @@ from checks import hexdump  # noqa: E402
 def show(direction, main, sub, payload, hex_limit):
     line = "   %s (%d,%d) %d bytes" % (direction, main, sub, len(payload))
     if hex_limit and payload:
-        line += ": " + hexdump(payload, hex_limit)
+        line += ": " + hexdump(proto.redacted(main, sub, payload), hex_limit)
     print(line, flush=True)
 
 

@@ -146,8 +146,9 @@ class Connection:
                 if (main, sub) == wire.HEARTBEAT:
                     continue
                 self.requests += 1
+                shown = pr.redacted(main, sub, payload)
                 self.say("-> (%d,%d) %d bytes%s" % (main, sub, len(payload),
-                                                   ": " + cv.hexdump(payload, self.s.args.hex)
+                                                   ": " + cv.hexdump(shown, self.s.args.hex)
                                                    if payload and self.s.args.hex else ""))
                 if self.finished:
                     self.check(False, "request (%d,%d) after the logon finish (the client "
@@ -272,7 +273,10 @@ class Connection:
             "server_type": v["server_type"], "port": v["port"], "base_score": v["base_score"],
             "online_count": v["online_count"], "address": v["address"].encode(),
             "name_gbk": to_gbk(v["name"])}) for v in s.store.servers)
-        packets = [self.reply(1, 100, pr.build_logon_success(user, to_gbk(user["nickname"])))]
+        packets = []
+        if s.args.update_url:
+            packets.append(self.reply(1, 200, bytes(6) + s.args.update_url.encode() + b"\0"))
+        packets.append(self.reply(1, 100, pr.build_logon_success(user, to_gbk(user["nickname"]))))
         if s.args.extras:
             # messages the client must accept and otherwise ignore during the list
             packets += [self.reply(1, 103), self.reply(2, 100),
@@ -484,6 +488,8 @@ def main():
                     help="leave out the optional messages during the server list")
     ap.add_argument("--profile-limits", action="store_true",
                     help="profiles carry texts at and past their limits and an unknown type")
+    ap.add_argument("--update-url", default="",
+                    help="send an update notice (1,200) with this address before the success")
     ap.add_argument("--split", action="store_true",
                     help="write the sign-in replies one by one instead of in one write")
     ap.add_argument("--reply-delay-ms", type=int, default=30)

@@ -125,6 +125,25 @@ def from_gbk(data):
     return data.decode("gbk")
 
 
+# Where each request carries the account password: never printed.
+PASSWORD_FIELDS = {(MDM_LOGON, SUB_LOGON_ACCOUNTS): (37, 33),
+                   (MDM_LOGON, SUB_REGISTER_ACCOUNTS): (37, 33),
+                   (MDM_USER, SUB_MODIFY): (5, 33)}
+
+
+def redacted(main, sub, payload):
+    """The payload for printing: password bytes shown as '*'."""
+    field = PASSWORD_FIELDS.get((main, sub))
+    if not field:
+        return payload
+    at, width = field
+    out = bytearray(payload)
+    for i in range(at, min(at + width, len(out))):
+        if out[i]:
+            out[i] = 0x2A
+    return bytes(out)
+
+
 # -- requests ----------------------------------------------------------------------------------
 
 def build_logon(accounts, password):

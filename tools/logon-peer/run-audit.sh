@@ -40,6 +40,9 @@ user="$(python3 "$here/logon_client.py" --port "$port" --hex 0 signin --openid r
         --nickname 记录主人 | sed -n 's/.*userId \([0-9]*\) gameId.*/\1/p' | head -1)"
 [ -n "$user" ] || { echo "could not sign the records owner in" >&2; exit 2; }
 python3 "$here/seed_records.py" --data "$work/data" --user "$user" >/dev/null || status=1
+# and one room with more hands than one reply can carry
+python3 "$here/seed_records.py" --data "$work/data" --user "$user" --rooms 1 --hands 90 \
+    >/dev/null || status=1
 python3 "$here/logon_client.py" --port "$port" --hex 0 audit --records-user "$user" || status=1
 
 echo "== our client's missions (kqmj-probe) against the peer's server"
