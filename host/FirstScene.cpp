@@ -1,18 +1,12 @@
 #include "host/FirstScene.h"
 
 #include "host/bridge/HostBridge.h"
-#include "host/gallery/Gallery.h"
 
 #include "engine/core/Log.h"
 
 #include <filesystem>
 
 namespace host {
-
-engine::Scene* create_first_scene()
-{
-    return gallery::create_scene();
-}
 
 namespace {
 bool s_bridge_installed = false;

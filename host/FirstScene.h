@@ -1,15 +1,10 @@
 #pragma once
-// What the host shows and installs at start. Kept apart from the loop so the module's start-up
-// can replace the gallery here without touching the loop.
-
-#include "engine/nodes/Forward.h"
+// What the host installs for the module at start. Which scene comes first is Startup's choice
+// (host/Startup.h).
 
 #include <string>
 
 namespace host {
-
-// The first scene: the gallery for now.
-engine::Scene* create_first_scene();
 
 // Installs the host's bridge methods for the module from the deployment settings in
 // `config_dir`. A folder without usable settings leaves the bridge out (every bridge call then

@@ -118,6 +118,8 @@ public:
             return 1;
         }
         m_canvas = canvas.release_value();
+        if (hooks.before_window)
+            hooks.before_window();
         open_window();
         if (hooks.install_services)
             hooks.install_services();
@@ -126,7 +128,8 @@ public:
             say("no first scene to show");
             return 1;
         }
-        director.run_with_scene(first);
+        if (director.running_scene() != first)
+            director.run_with_scene(first);
 
         const int limit = m_options.frames > 0 ? m_options.frames : (m_window ? 0 : HostOptions::default_headless_frames);
         const bool paced = m_window || m_options.pace == HostOptions::Pace::WallClock;
@@ -135,7 +138,7 @@ public:
         int frames = 0;
         while (!m_quit && !director.is_quit_requested() && (limit == 0 || frames < limit)) {
             if (m_window)
-                handle_events();
+                handle_events(hooks);
             float dt = frame_seconds;
             if (m_window) {
                 // The wall clock decides in a window; a headless run steps evenly.
@@ -211,7 +214,7 @@ private:
             design_size.width, design_size.height);
     }
 
-    void handle_events()
+    void handle_events(const HostHooks& hooks)
     {
         m_events.clear();
         m_window->poll_events(m_events);
@@ -243,10 +246,16 @@ private:
             case WindowEvent::Kind::Text:
                 break;
             case WindowEvent::Kind::Background:
-                director.stop_animation();
+                if (hooks.enter_background)
+                    hooks.enter_background();
+                else
+                    director.stop_animation();
                 break;
             case WindowEvent::Kind::Foreground:
-                director.start_animation();
+                if (hooks.enter_foreground)
+                    hooks.enter_foreground();
+                else
+                    director.start_animation();
                 break;
             }
         }

@@ -22,10 +22,17 @@ namespace host {
 using SceneFactory = std::function<engine::Scene*()>;
 
 struct HostHooks {
-    // Builds the first scene (after the engine services are installed).
+    // Runs once the resource folders are on the search path, before the window opens.
+    std::function<void()> before_window;
+    // Builds the first scene (after the engine services are installed). A scene the factory
+    // already runs itself is left running.
     SceneFactory first_scene;
     // Installs what the host does for the module (the bridge); runs before the first scene.
     std::function<void()> install_services;
+    // The window was minimised or restored (the phone's background and foreground). Unset:
+    // the frames stop and restart.
+    std::function<void()> enter_background;
+    std::function<void()> enter_foreground;
 };
 
 // Runs until the window closes, the director is asked to end, or the frames ran out. Returns

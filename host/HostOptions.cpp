@@ -7,13 +7,14 @@ namespace host {
 
 const char* HostOptions::usage()
 {
-    return "usage: kqmj-host [--headless] [--frames N] [--fast] [--capture FILE.png] [--resources DIR]... [--config DIR] [--help]\n"
+    return "usage: kqmj-host [--headless] [--frames N] [--fast] [--capture FILE.png] [--resources DIR]... [--config DIR] [--gallery] [--help]\n"
            "  --headless       run off-screen even when there is a display\n"
            "  --frames N       stop after N frames (headless default: 600, window: until closed)\n"
            "  --fast           headless: do not wait for the 60 Hz clock\n"
            "  --capture FILE   write the last frame as a PNG when stopping\n"
            "  --resources DIR  search DIR for resources before the default folders\n"
-           "  --config DIR     deployment settings (WeChat, servers); default: config\n";
+           "  --config DIR     deployment settings (WeChat, servers); default: config\n"
+           "  --gallery        show the engine gallery instead of the module\n";
 }
 
 engine::Result<HostOptions> HostOptions::parse(int argc, char** argv)
@@ -28,6 +29,8 @@ engine::Result<HostOptions> HostOptions::parse(int argc, char** argv)
         };
         if (arg == "--help" || arg == "-h") {
             options.help = true;
+        } else if (arg == "--gallery") {
+            options.first_scene = FirstScene::Gallery;
         } else if (arg == "--headless") {
             options.display = Display::Headless;
         } else if (arg == "--fast") {

@@ -11,6 +11,8 @@ namespace host {
 struct HostOptions {
     enum class Display { Auto, Headless };
     enum class Pace { WallClock, AsFastAsPossible };
+    // Auto: the module when the resource pack holds it, else the gallery.
+    enum class FirstScene { Auto, Gallery };
 
     // Auto: a window when there is a display (DISPLAY or WAYLAND_DISPLAY) and it opens.
     Display display { Display::Auto };
@@ -20,6 +22,7 @@ struct HostOptions {
     Pace pace { Pace::WallClock };
     // Writes the last frame as a PNG there when the host stops.
     std::string capture_path;
+    FirstScene first_scene { FirstScene::Auto };
     // Extra resource folders, searched first.
     std::vector<std::string> resource_paths;
     // Deployment settings folder (config/wechat.json, config/host-bridge.json, ...).

@@ -1,8 +1,10 @@
-// Desktop host entry point: a window when there is a display, off-screen otherwise.
+// Desktop host entry point: a window when there is a display, off-screen otherwise; the module
+// when the resource pack holds it, else (or with --gallery) the engine gallery.
 
 #include "host/FirstScene.h"
 #include "host/HostLoop.h"
 #include "host/HostOptions.h"
+#include "host/Startup.h"
 
 #include <cstdio>
 
@@ -17,8 +19,8 @@ int main(int argc, char** argv)
         std::fputs(host::HostOptions::usage(), stdout);
         return 0;
     }
-    host::HostHooks hooks;
-    hooks.first_scene = host::create_first_scene;
+    host::Startup startup(options.value());
+    host::HostHooks hooks = startup.hooks();
     const std::string config_dir = options.value().config_dir;
     hooks.install_services = [config_dir] { host::install_host_services(config_dir); };
     int status = host::run_host(options.value(), hooks);

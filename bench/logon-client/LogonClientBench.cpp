@@ -107,7 +107,7 @@ public:
     bool succeeded() const
     {
         return m_sign_in.state() == kqprobe::SignInSession::State::Complete && m_user_id != 0 && m_failures == 0
-               && m_profile_answers == 2 && m_notice_answers == kNotices.size();
+            && m_profile_answers == 2 && m_notice_answers == kNotices.size();
     }
 
     void onGPIndividualInfo(int) override { ++m_profile_answers; }
@@ -145,8 +145,8 @@ double run_clients(LoadServer& server, const std::string& openid_prefix, int& fa
 {
     std::vector<std::unique_ptr<Client>> clients;
     for (int i = 0; i < kClients; ++i)
-        clients.push_back(std::make_unique<Client>(server.logon->port(), server.password,
-                                                   openid_prefix + std::to_string(i)));
+        clients.push_back(
+            std::make_unique<Client>(server.logon->port(), server.password, openid_prefix + std::to_string(i)));
     auto started = std::chrono::steady_clock::now();
     for (auto& client : clients)
         client->start();
@@ -178,8 +178,8 @@ void report(benchmark::State& state, int sign_ins, int failed, std::uint64_t con
 {
     state.counters["sign_ins_per_second"] = benchmark::Counter(sign_ins, benchmark::Counter::kIsRate);
     state.counters["failed"] = failed;
-    state.counters["connections_per_client"] =
-        static_cast<double>(connections) / static_cast<double>(sign_ins > 0 ? sign_ins : 1);
+    state.counters["connections_per_client"]
+        = static_cast<double>(connections) / static_cast<double>(sign_ins > 0 ? sign_ins : 1);
 }
 
 void BM_ClientFirstSignIn200(benchmark::State& state)

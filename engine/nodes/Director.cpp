@@ -39,6 +39,13 @@ void Director::reset()
     m_quit_requested = false;
     m_frame_count = 0;
     m_delta_time = 0.0f;
+    m_gl_view = nullptr;
+    m_display_stats = false;
+}
+
+void Director::set_gl_view(GLView* view)
+{
+    m_gl_view = view;
 }
 
 void Director::run_with_scene(Scene* scene)

@@ -15,6 +15,7 @@
 #include "engine/core/Geometry.h"
 #include "engine/core/Ref.h"
 #include "engine/nodes/Forward.h"
+#include "engine/nodes/GLView.h"
 
 #include <cstdint>
 
@@ -48,6 +49,14 @@ public:
     void start_animation() { m_animating = true; }
     bool is_animating() const { return m_animating; }
 
+    // The view frames are drawn into, as the application sees it (GLView.h); null until one is
+    // handed over. The director retains it.
+    GLView* gl_view() const { return m_gl_view.get(); }
+    void set_gl_view(GLView* view);
+    // The on-screen frame statistics; recorded only (the host draws none).
+    bool is_display_stats() const { return m_display_stats; }
+    void set_display_stats(bool on) { m_display_stats = on; }
+
     // Asks the host to leave its loop after the current frame.
     void end() { m_quit_requested = true; }
     bool is_quit_requested() const { return m_quit_requested; }
@@ -71,6 +80,8 @@ private:
 
     RefPtr<Scene> m_running_scene;
     RefPtr<Scene> m_pending_scene;
+    RefPtr<GLView> m_gl_view;
+    bool m_display_stats { false };
     Size m_design_size { 1280.0f, 720.0f };
     Size m_window_size { 1280.0f, 720.0f };
     float m_animation_interval { 1.0f / 60.0f };

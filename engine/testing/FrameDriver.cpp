@@ -25,7 +25,8 @@ FrameDriver::FrameDriver(Options options)
     director.set_design_size(options.design_size);
     director.set_window_size(options.window_size.width > 0.0f && options.window_size.height > 0.0f ? options.window_size
                                                                                                  : options.design_size);
-    director.run_with_scene(Scene::create());
+    if (options.run_scene)
+        director.run_with_scene(Scene::create());
 }
 
 FrameDriver::~FrameDriver()

@@ -41,6 +41,9 @@ public:
         Size window_size {}; // empty: the design size
         float dt { 1.0f / 60.0f };
         LogCapture::Echo echo { LogCapture::Echo::On };
+        // false: no scene runs until the test (or the code it tests) runs one, as when an
+        // application launches; scene() must not be called before that.
+        bool run_scene { true };
     };
 
     FrameDriver() : FrameDriver(Options {}) { }

@@ -28,12 +28,35 @@ struct Command {
 };
 
 constexpr Command kCommands[] = {
-    { 1, 100 }, { 1, 101 }, { 1, 102 }, { 1, 103 }, { 1, 106 }, { 1, 107 }, { 1, 200 }, { 1, 55 },
-    { 2, 100 }, { 2, 101 }, { 2, 104 }, { 2, 105 }, { 2, 200 }, { 2, 301 }, { 2, 7 },   { 9, 1 },
-    { 3, 301 }, { 3, 304 }, { 3, 900 }, { 3, 901 }, { 3, 501 }, { 3, 550 }, { 3, 551 }, { 3, 1 },
+    { 1, 100 },
+    { 1, 101 },
+    { 1, 102 },
+    { 1, 103 },
+    { 1, 106 },
+    { 1, 107 },
+    { 1, 200 },
+    { 1, 55 },
+    { 2, 100 },
+    { 2, 101 },
+    { 2, 104 },
+    { 2, 105 },
+    { 2, 200 },
+    { 2, 301 },
+    { 2, 7 },
+    { 9, 1 },
+    { 3, 301 },
+    { 3, 304 },
+    { 3, 900 },
+    { 3, 901 },
+    { 3, 501 },
+    { 3, 550 },
+    { 3, 551 },
+    { 3, 1 },
 };
 
-class Sinks : public IGPLoginMissionSink, public IGPIndividualMissionSink, public CGPublicNoticMissionSink,
+class Sinks : public IGPLoginMissionSink,
+              public IGPIndividualMissionSink,
+              public CGPublicNoticMissionSink,
               public CGGameRecordSink {
 public:
     void onGPLoginFailure(unsigned int, const char* text) override { touch(text); }
@@ -50,13 +73,13 @@ public:
     void onGPBackGameTotalRecord(tagPrivateRandTotalRecord* record) override
     {
         for (const auto& child : record->children)
-            sum += child.replay.size();
+            sum = sum + child.replay.size();
     }
 
     static void touch(const char* text)
     {
         // Reads up to the terminator: ASan reports a text that has none inside its buffer.
-        sum += std::strlen(text);
+        sum = sum + std::strlen(text);
     }
     static inline volatile std::size_t sum = 0;
 };
@@ -86,8 +109,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::uint8_t> payload(data + 1, data + size);
     if (payload.size() > SOCKET_TCP_PAYLOAD)
         payload.resize(SOCKET_TCP_PAYLOAD);
-    auto exact = std::make_unique<std::uint8_t[]>(payload.size() + 1);
-    std::memcpy(exact.get(), payload.data(), payload.size());
+    auto exact = std::make_unique<std::uint8_t[]>(payload.size());
+    if (!payload.empty())
+        std::memcpy(exact.get(), payload.data(), payload.size());
     int length = static_cast<int>(payload.size());
 
     Sinks sinks;

@@ -44,7 +44,7 @@ public:
     ChangeCounter() { CGlobalUserInfo::setSink(this); }
     ~ChangeCounter() override { CGlobalUserInfo::setSink(nullptr); }
     void upPlayerInfo() override { ++changes; }
-    void LoginSucess() override {}
+    void LoginSucess() override { }
     int changes { 0 };
 };
 
@@ -227,15 +227,17 @@ TEST_F(ProfileAtScriptedServer, profile_texts_are_kept_only_within_their_limits)
 {
     ScriptedServer peer;
     std::atomic<int> reply { 0 };
-    peer.on(MDM_GP_USER_SERVICE, SUB_GP_QUERY_INDIVIDUAL, [&](kqsrv::Session& session, const ScriptedServer::Received&) {
-        if (reply.fetch_add(1) == 0)
-            return session.send(MDM_GP_USER_SERVICE, SUB_GP_USER_INDIVIDUAL, profile_reply(9, {}));
-        return session.send(MDM_GP_USER_SERVICE, SUB_GP_USER_INDIVIDUAL,
-                            profile_reply(9, { { 11, std::string(33, '1') },         // longer than an IP: skipped
-                                               { 99, "unknown type" },               // skipped
-                                               { 13, std::string("1:2\0junk", 8) },  // stops at its zero
-                                               { 10, "https://" + std::string(248, 'h') } })); // 256: kept whole
-    });
+    peer.on(
+        MDM_GP_USER_SERVICE, SUB_GP_QUERY_INDIVIDUAL, [&](kqsrv::Session& session, const ScriptedServer::Received&) {
+            if (reply.fetch_add(1) == 0)
+                return session.send(MDM_GP_USER_SERVICE, SUB_GP_USER_INDIVIDUAL, profile_reply(9, {}));
+            return session.send(MDM_GP_USER_SERVICE, SUB_GP_USER_INDIVIDUAL,
+                profile_reply(9,
+                    { { 11, std::string(33, '1') }, // longer than an IP: skipped
+                        { 99, "unknown type" }, // skipped
+                        { 13, std::string("1:2\0junk", 8) }, // stops at its zero
+                        { 10, "https://" + std::string(248, 'h') } })); // 256: kept whole
+        });
     peer.start();
 
     Recorder recorder;
@@ -295,7 +297,8 @@ TEST_F(ProfileAtScriptedServer, a_reply_too_short_to_read_drops_the_link_and_the
             mission.queryAccountInfo(-1);
         else
             mission.modifyName("x");
-        std::uint16_t next = cases[i].request == SUB_GP_QUERY_INDIVIDUAL ? SUB_GP_QUERY_ACCOUNTINFO : SUB_GP_QUERY_INDIVIDUAL;
+        std::uint16_t next
+            = cases[i].request == SUB_GP_QUERY_INDIVIDUAL ? SUB_GP_QUERY_ACCOUNTINFO : SUB_GP_QUERY_INDIVIDUAL;
         if (next == SUB_GP_QUERY_INDIVIDUAL)
             mission.query(1);
         else

@@ -39,11 +39,11 @@ public:
     }
 
     void OnGameItemFinish() override { events.push_back("list finish"); }
-    void OnGameKindFinish(unsigned short) override {}
-    void OnGameItemUpdateFinish() override {}
+    void OnGameKindFinish(unsigned short) override { }
+    void OnGameItemUpdateFinish() override { }
     void OnGameItemInsert(CGameListItem* item) override { events.push_back("insert " + describe(item)); }
     void OnGameItemUpdate(CGameListItem* item) override { events.push_back("update " + describe(item)); }
-    void OnGameItemDelete(CGameListItem*) override {}
+    void OnGameItemDelete(CGameListItem*) override { }
 
     std::vector<std::string> events;
     std::vector<std::string> texts;
@@ -88,8 +88,9 @@ TEST_F(SignInAtReferenceServer, first_sign_in_registers_on_the_same_link_and_com
     trace.watch(*signing_in);
     ASSERT_TRUE(run(*signing_in, { "oPlatformFirst", "长沙麻将大师傅们", "", 2 }));
 
-    EXPECT_EQ(trace.events, (Events { "refusal 1", "register", "success", "insert kind 310", "insert server 1",
-                                      "list finish", "complete" }));
+    EXPECT_EQ(trace.events,
+        (Events {
+            "refusal 1", "register", "success", "insert kind 310", "insert server 1", "list finish", "complete" }));
     EXPECT_EQ(trace.texts, (std::vector<std::string> { "账号不存在，请先注册" }));
     EXPECT_EQ(logon->network().accepted_count(), 1u) << "the registration goes out on the link of the refusal";
     EXPECT_EQ(signing_in->state(), SignInSession::State::Complete);
@@ -309,8 +310,9 @@ TEST_F(SignInAtScriptedServer, success_list_and_finish_in_one_read_complete_only
     signing_in.start({ "oOneRead", "x", "", 1 });
     ASSERT_TRUE(pump_until([&] { return signing_in.finished(); }));
 
-    EXPECT_EQ(trace.events, (Events { "success", "insert server 5", "insert kind 310", "insert kind 311",
-                                      "update server 5", "list finish", "complete" }));
+    EXPECT_EQ(trace.events,
+        (Events { "success", "insert server 5", "insert kind 310", "insert kind 311", "update server 5", "list finish",
+            "complete" }));
     const tagGlobalUserData& user = *CGlobalUserInfo::GetInstance()->GetGlobalUserData();
     EXPECT_EQ(user.dwUserID, 77u);
     EXPECT_EQ(user.dwGameID, 654321u);

@@ -44,9 +44,9 @@ TEST_F(NoticeAtReferenceServer, a_burst_of_notices_is_served_on_one_connection_i
     mission.PublicNotice("KQ_NO_SUCH_NOTICE");
     mission.PublicNotice("KQ_NEWS_TXT_0");
     ASSERT_TRUE(pump_until([&] { return recorder.answers.size() == 3 && !mission.isAlive(); }));
-    EXPECT_EQ(recorder.answers, (std::vector<Answer> { { "KQ_QF_SHOP", 0, "房卡购买请联系客服。" },
-                                                       { "KQ_NO_SUCH_NOTICE", 1, "公告不存在" },
-                                                       { "KQ_NEWS_TXT_0", 0, "新版本上线：红中麻将私人房支持 8 局和 16 局。" } }));
+    EXPECT_EQ(recorder.answers,
+        (std::vector<Answer> { { "KQ_QF_SHOP", 0, "房卡购买请联系客服。" }, { "KQ_NO_SUCH_NOTICE", 1, "公告不存在" },
+            { "KQ_NEWS_TXT_0", 0, "新版本上线：红中麻将私人房支持 8 局和 16 局。" } }));
     EXPECT_EQ(logon->network().accepted_count(), 1u);
 }
 
@@ -83,10 +83,11 @@ protected:
     void SetUp() override
     {
         PlatformFixture::SetUp();
-        NativeRegistry::shared().register_method("showWebView", "(Ljava/lang/String;)V", [this](const NativeArgs& args) {
-            opened.push_back(NativeRegistry::text_arg(args, 0));
-            return std::string();
-        });
+        NativeRegistry::shared().register_method(
+            "showWebView", "(Ljava/lang/String;)V", [this](const NativeArgs& args) {
+                opened.push_back(NativeRegistry::text_arg(args, 0));
+                return std::string();
+            });
         ScriptDataManager* values = ScriptDataManager::getInterface();
         values->setValue<std::string>("ClientVersion", "1.0.0");
         values->setValue<std::string>("ServerVersion", "");
@@ -104,15 +105,17 @@ protected:
     // account info of the sign-in's follow-up with a refusal.
     void serve(const std::string& config)
     {
-        peer.on(MDM_GP_USER_SERVICE, SUB_GP_QUERY_NOTICE, [config](kqsrv::Session& session, const ScriptedServer::Received& r) {
-            std::string key = text_at(r.payload, 0, 32);
-            if (key != "GameScriptNotic")
-                return session.send(MDM_GP_USER_SERVICE, SUB_GP_OPERATE_FAILURE, code_text(1, "none"));
-            return session.send(MDM_GP_USER_SERVICE, SUB_GP_PUBLIC_NOTICE, code_text(0, utility::u8_a(config)));
-        });
-        peer.on(MDM_GP_USER_SERVICE, SUB_GP_QUERY_ACCOUNTINFO, [](kqsrv::Session& session, const ScriptedServer::Received&) {
-            return session.send(MDM_GP_USER_SERVICE, SUB_GP_OPERATE_FAILURE, code_text(3, "sign in again"));
-        });
+        peer.on(MDM_GP_USER_SERVICE, SUB_GP_QUERY_NOTICE,
+            [config](kqsrv::Session& session, const ScriptedServer::Received& r) {
+                std::string key = text_at(r.payload, 0, 32);
+                if (key != "GameScriptNotic")
+                    return session.send(MDM_GP_USER_SERVICE, SUB_GP_OPERATE_FAILURE, code_text(1, "none"));
+                return session.send(MDM_GP_USER_SERVICE, SUB_GP_PUBLIC_NOTICE, code_text(0, utility::u8_a(config)));
+            });
+        peer.on(MDM_GP_USER_SERVICE, SUB_GP_QUERY_ACCOUNTINFO,
+            [](kqsrv::Session& session, const ScriptedServer::Received&) {
+                return session.send(MDM_GP_USER_SERVICE, SUB_GP_OPERATE_FAILURE, code_text(3, "sign in again"));
+            });
         peer.start();
         point_script_values_at(peer.port());
         service = new GameScriptNet();
@@ -125,7 +128,7 @@ protected:
         CGlobalUserInfo::LoginSucess();
         ASSERT_TRUE(pump_until([&] {
             return peer.received_count() >= before + 2 && !service->getPublicNoticMission().isAlive()
-                   && !UserInfo::Instance().getIndividualMission().isAlive();
+                && !UserInfo::Instance().getIndividualMission().isAlive();
         }));
     }
 

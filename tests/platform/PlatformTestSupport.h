@@ -112,7 +112,7 @@ inline bool all_zero(const Bytes& bytes, std::size_t from, std::size_t to)
     return true;
 }
 
-template<typename Record>
+template <typename Record>
 Bytes record_bytes(const Record& record)
 {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(&record);
@@ -193,7 +193,8 @@ public:
 private:
     Received record(kqsrv::Session& session, const kqsrv::Packet& packet)
     {
-        Received received { session.id(), packet.main, packet.sub, Bytes(packet.payload.begin(), packet.payload.end()) };
+        Received received { session.id(), packet.main, packet.sub,
+            Bytes(packet.payload.begin(), packet.payload.end()) };
         std::lock_guard lock(m_mutex);
         m_received.push_back(received);
         return received;
@@ -260,8 +261,8 @@ protected:
     // first use); the player's user id, 0 when it failed.
     std::uint32_t sign_in(const std::string& openid, const std::string& nickname = "玩家")
     {
-        kqprobe::SignInSession session("127.0.0.1", logon_port(), config.settings.wechat_password,
-                                       kqprobe::SignInSession::FollowUp::None);
+        kqprobe::SignInSession session(
+            "127.0.0.1", logon_port(), config.settings.wechat_password, kqprobe::SignInSession::FollowUp::None);
         session.start({ openid, nickname, "", 1 });
         bool finished = pump_until([&] { return session.finished(); });
         EXPECT_TRUE(finished && session.state() == kqprobe::SignInSession::State::Complete) << openid;

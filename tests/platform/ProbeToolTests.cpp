@@ -74,8 +74,9 @@ TEST_F(ProbeTool, login_signs_in_like_the_logon_scene_and_prints_each_result)
 {
     ProbeRun first = run_probe("login " + address + " --openid oProbeTool --nickname 'Probe Tool Seven'", folder);
     EXPECT_EQ(first.exit_code, 0);
-    EXPECT_EQ(first.results, (Results { "logon-failure", "register", "user", "kind", "server", "complete",
-                                        "change-success", "change-success", "account" }));
+    EXPECT_EQ(first.results,
+        (Results { "logon-failure", "register", "user", "kind", "server", "complete", "change-success",
+            "change-success", "account" }));
     ASSERT_EQ(first.lines.size(), 9u);
     EXPECT_EQ(member(first.lines[2], "nickname"), "Probe ");
     EXPECT_EQ(member(first.lines[2], "accounts"), "WeiX***") << "the account name is masked";
@@ -88,7 +89,8 @@ TEST_F(ProbeTool, login_signs_in_like_the_logon_scene_and_prints_each_result)
 
     ProbeRun again = run_probe("profile " + address + " --openid oProbeTool", folder);
     EXPECT_EQ(again.exit_code, 0);
-    EXPECT_EQ(again.results, (Results { "user", "kind", "server", "complete", "account", "profile", "individual-info" }));
+    EXPECT_EQ(
+        again.results, (Results { "user", "kind", "server", "complete", "account", "profile", "individual-info" }));
 }
 
 TEST_F(ProbeTool, notices_come_in_the_order_asked_and_a_missing_one_fails_the_run)
@@ -105,7 +107,8 @@ TEST_F(ProbeTool, records_of_the_signed_in_player_and_usage_errors)
 {
     ProbeRun run = run_probe("records " + address + " --openid oProbeRecords", folder);
     EXPECT_EQ(run.exit_code, 0);
-    EXPECT_EQ(run.results, (Results { "logon-failure", "register", "user", "kind", "server", "complete", "room-list" }));
+    EXPECT_EQ(
+        run.results, (Results { "logon-failure", "register", "user", "kind", "server", "complete", "room-list" }));
 
     EXPECT_EQ(run_probe("login --address 127.0.0.1 --port 1", folder).exit_code, 2) << "no --openid";
     EXPECT_EQ(run_probe("login --address localhost --port 1 --openid x", folder).exit_code, 2) << "numeric IPv4 only";

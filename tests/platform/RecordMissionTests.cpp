@@ -123,7 +123,8 @@ TEST_F(RecordsAtReferenceServer, a_room_list_and_a_room_detail_read_back_field_f
         EXPECT_EQ(got.childId, stored_room.value()->hands[static_cast<std::size_t>(hand)].child_id);
         EXPECT_EQ(got.spareInt, expected.spare_int);
         EXPECT_EQ(got.scores, expected.scores);
-        EXPECT_EQ(static_cast<const std::vector<char>&>(got.replay), static_cast<const std::vector<char>&>(expected.replay));
+        EXPECT_EQ(
+            static_cast<const std::vector<char>&>(got.replay), static_cast<const std::vector<char>&>(expected.replay));
         EXPECT_EQ(got.playTime, expected.played);
         EXPECT_EQ(utility::a_u8(got.spareText), expected.spare_text);
         EXPECT_EQ(got.spareValue1, expected.spare_value1);
@@ -159,12 +160,13 @@ TEST_F(RecordsAtScriptedServer, requests_carry_the_peer_layout_and_a_short_strea
         std::memcpy(stream.data() + 4, &claimed, 4);
         return session.send(MDM_GP_USER_SERVICE, SUB_GP_GAME_RECORD_LIST, stream.data(), stream.size());
     });
-    peer.on(MDM_GP_USER_SERVICE, SUB_GP_GAME_RECORD_TOTAL, [](kqsrv::Session& session, const ScriptedServer::Received&) {
-        datastream stream;
-        stream.pushValue(77);                                  // roomNum
-        stream.pushValue(static_cast<unsigned int>(0x7FFFFFFF)); // a user-id count far past the end
-        return session.send(MDM_GP_USER_SERVICE, SUB_GP_GAME_RECORD_TOTAL, stream.data(), stream.size());
-    });
+    peer.on(
+        MDM_GP_USER_SERVICE, SUB_GP_GAME_RECORD_TOTAL, [](kqsrv::Session& session, const ScriptedServer::Received&) {
+            datastream stream;
+            stream.pushValue(77); // roomNum
+            stream.pushValue(static_cast<unsigned int>(0x7FFFFFFF)); // a user-id count far past the end
+            return session.send(MDM_GP_USER_SERVICE, SUB_GP_GAME_RECORD_TOTAL, stream.data(), stream.size());
+        });
     peer.start();
 
     RecordRecorder recorder;
@@ -184,6 +186,21 @@ TEST_F(RecordsAtScriptedServer, requests_carry_the_peer_layout_and_a_short_strea
     EXPECT_EQ(recorder.room->roomNum, 77);
     EXPECT_TRUE(recorder.room->userIds.empty());
     EXPECT_EQ(recorder.room->recordId, 0) << "missing fields keep their initial values";
+}
+
+TEST(RecordStreams, a_huge_count_over_a_few_stray_bytes_reads_no_record)
+{
+    for (int stray = 1; stray <= 3; ++stray) {
+        datastream stream;
+        stream.pushValue(7u); // spareValue
+        stream.pushValue(0x6D6D6D6D); // rooms claimed
+        for (int i = 0; i < stray; ++i)
+            stream.pushValue(static_cast<unsigned char>(0x6D));
+        tagPrivateRandTotalRecordList list;
+        list.StreamValue(stream, false);
+        EXPECT_EQ(list.spareValue, 7u);
+        EXPECT_TRUE(list.records.empty()) << stray << " stray bytes";
+    }
 }
 
 } // namespace

@@ -13,11 +13,11 @@ namespace {
 class Listener : public IServerListDataSink {
 public:
     void OnGameItemFinish() override { events.push_back("finish"); }
-    void OnGameKindFinish(unsigned short) override {}
-    void OnGameItemUpdateFinish() override {}
+    void OnGameKindFinish(unsigned short) override { }
+    void OnGameItemUpdateFinish() override { }
     void OnGameItemInsert(CGameListItem* item) override { events.push_back("insert " + describe(item)); }
     void OnGameItemUpdate(CGameListItem* item) override { events.push_back("update " + describe(item)); }
-    void OnGameItemDelete(CGameListItem*) override {}
+    void OnGameItemDelete(CGameListItem*) override { }
     std::vector<std::string> events;
 
 private:
@@ -37,8 +37,8 @@ tagGameKind kind(std::uint16_t id, std::uint16_t sort)
     return record;
 }
 
-tagGameServer server(std::uint16_t id, std::uint16_t kind_id, std::uint16_t type, std::uint32_t online,
-                     std::uint16_t sort = 1)
+tagGameServer server(
+    std::uint16_t id, std::uint16_t kind_id, std::uint16_t type, std::uint32_t online, std::uint16_t sort = 1)
 {
     tagGameServer record {};
     record.serverId = id;

@@ -171,10 +171,10 @@ TEST(TextFieldTest, texts_are_cut_between_utf8_characters_and_always_terminated)
         { "abc", 4, "abc" },
         { "abcd", 4, "abc" },
         { "红中", 7, "红中" },
-        { "红中", 6, "红" },   // the second character would lose its last byte
+        { "红中", 6, "红" }, // the second character would lose its last byte
         { "红中", 4, "红" },
         { "红", 3, "" },
-        { "a😀b", 5, "a" },    // a four-byte character
+        { "a😀b", 5, "a" }, // a four-byte character
         { "", 1, "" },
     };
     for (const Case& c : cases) {
@@ -224,7 +224,8 @@ TEST(WeiXinAccountTest, the_account_password_is_the_deployment_setting)
         auto loaded = weixin_account::load_password(path);
         ASSERT_TRUE(loaded.is_error()) << c.json;
         EXPECT_NE(loaded.error().message.find(c.problem), std::string::npos) << loaded.error().message;
-        EXPECT_EQ(loaded.error().message.find("0123456789"), std::string::npos) << "the password stays out of the message";
+        EXPECT_EQ(loaded.error().message.find("0123456789"), std::string::npos)
+            << "the password stays out of the message";
     }
 }
 

@@ -40,11 +40,11 @@ public:
             print_line(server_line(*list->EmunGameServerItem(position)));
         m_kinds.clear();
     }
-    void OnGameKindFinish(unsigned short) override {}
-    void OnGameItemUpdateFinish() override {}
+    void OnGameKindFinish(unsigned short) override { }
+    void OnGameItemUpdateFinish() override { }
     void OnGameItemInsert(CGameListItem* item) override { note(item); }
     void OnGameItemUpdate(CGameListItem* item) override { note(item); }
-    void OnGameItemDelete(CGameListItem*) override {}
+    void OnGameItemDelete(CGameListItem*) override { }
 
 private:
     void note(CGameListItem* item)
@@ -176,13 +176,10 @@ private:
             print_line(JsonLine("logon-failure").add("code", static_cast<std::int64_t>(code)).add("text", text).str());
         };
         session.on_register = [] { print_line(JsonLine("register").str()); };
-        session.on_success = [] {
-            print_line(user_data_line(*CGlobalUserInfo::GetInstance()->GetGlobalUserData()));
-        };
+        session.on_success = [] { print_line(user_data_line(*CGlobalUserInfo::GetInstance()->GetGlobalUserData())); };
         session.on_complete = [] { print_line(JsonLine("complete").str()); };
-        session.on_error = [](int code) {
-            print_line(JsonLine("error").add("code", static_cast<std::int64_t>(code)).str());
-        };
+        session.on_error
+            = [](int code) { print_line(JsonLine("error").add("code", static_cast<std::int64_t>(code)).str()); };
         WeChatProfile profile { m_options.openid, m_options.nickname, m_options.head_url, m_options.gender };
         session.start(profile);
         if (!run_frames_until([&] { return session.finished(); }, m_timeout)) {
@@ -242,8 +239,8 @@ private:
         mission.setMissionSink(&printer);
         for (const std::string& key : m_options.keys)
             mission.PublicNotice(key);
-        if (!run_frames_until([&] { return printer.answers == m_options.keys.size() && mission_idle(mission); },
-                              m_timeout))
+        if (!run_frames_until(
+                [&] { return printer.answers == m_options.keys.size() && mission_idle(mission); }, m_timeout))
             return timed_out("notices");
         return printer.failures == 0 ? 0 : 1;
     }
@@ -261,8 +258,8 @@ private:
         if (m_options.record_id)
             mission.GetPrivateRandTotalRecord(static_cast<int>(*m_options.record_id));
         bool wants_detail = m_options.record_id.has_value();
-        if (!run_frames_until([&] { return printer.list_arrived && (!wants_detail || printer.detail_arrived); },
-                              m_timeout))
+        if (!run_frames_until(
+                [&] { return printer.list_arrived && (!wants_detail || printer.detail_arrived); }, m_timeout))
             return timed_out(printer.list_arrived ? "room detail" : "room list");
         return 0;
     }

@@ -73,7 +73,7 @@ JsonLine& JsonLine::add_raw(std::string_view name, std::string_view json)
 {
     m_impl->key(name);
     m_impl->writer.RawValue(json.data(), json.size(),
-                            !json.empty() && json.front() == '[' ? rapidjson::kArrayType : rapidjson::kObjectType);
+        !json.empty() && json.front() == '[' ? rapidjson::kArrayType : rapidjson::kObjectType);
     return *this;
 }
 
@@ -90,7 +90,7 @@ std::string time_text(const tagRecordTime& time)
 {
     char text[48];
     std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u", time.wYear, time.wMonth, time.wDay, time.wHour,
-                  time.wMinute, time.wSecond);
+        time.wMinute, time.wSecond);
     return text;
 }
 

@@ -10,14 +10,14 @@ namespace kqprobe {
 
 namespace {
 
-engine::Result<std::int64_t> number(const std::string& option, const std::string& text, std::int64_t low,
-                                    std::int64_t high)
+engine::Result<std::int64_t> number(
+    const std::string& option, const std::string& text, std::int64_t low, std::int64_t high)
 {
     std::int64_t value = 0;
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc() || end != text.data() + text.size() || value < low || value > high)
         return engine::Error::with_message(option + " needs a number from " + std::to_string(low) + " to "
-                                           + std::to_string(high) + ", not \"" + text + "\"");
+            + std::to_string(high) + ", not \"" + text + "\"");
     return value;
 }
 
@@ -97,7 +97,7 @@ engine::Result<ProbeOptions> ProbeOptions::parse(const std::vector<std::string>&
     if (options.address.empty() || options.port == 0)
         return engine::Error::with_message("--address and --port are needed");
     bool needs_openid = options.command == Command::Login || options.command == Command::Profile
-                        || (options.command == Command::Records && !options.user_id);
+        || (options.command == Command::Records && !options.user_id);
     if (needs_openid && options.openid.empty())
         return engine::Error::with_message("--openid is needed");
     if (options.command == Command::Notice && options.keys.empty())

@@ -19,9 +19,8 @@ UserInfo::UserInfo()
 
 UserInfo::~UserInfo()
 {
+    // Its timers go with the TimeNode base.
     CGlobalUserInfo::setSink(nullptr);
-    if (TimeManager* timers = TimeManager::pInstance())
-        timers->removeByPoint(this);
 }
 
 tagGlobalUserData* UserInfo::getUserData()
@@ -132,8 +131,8 @@ void UserInfo::addCallback(std::vector<UserCallInfo>& list, engine::Ref* target,
 {
     // Entries whose target is gone make room; they would never be called again.
     std::erase_if(list, [](const UserCallInfo& entry) { return !entry.pTarget; });
-    bool known = std::any_of(list.begin(), list.end(),
-                             [target](const UserCallInfo& entry) { return entry.pTarget.get() == target; });
+    bool known = std::any_of(
+        list.begin(), list.end(), [target](const UserCallInfo& entry) { return entry.pTarget.get() == target; });
     if (known) {
         FV_ASSERT_FAILED("UserInfo callback target already added");
         return;

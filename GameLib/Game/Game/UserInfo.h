@@ -64,14 +64,14 @@ public:
     // The own account info, after `delay` seconds when that is more than 0.01, else at once.
     void reqAccountInfo(float delay = 0.0f);
 
-    template<typename Target>
-        requires std::derived_from<Target, engine::Ref>
+    template <typename Target>
+    requires std::derived_from<Target, engine::Ref>
     void addUpPlayerInfoCB(Target* target, void (Target::*fun)())
     {
         addCallback(m_kUpPlayerInfoCB, target, static_cast<USER_CALL_FUN>(fun));
     }
-    template<typename Target>
-        requires std::derived_from<Target, engine::Ref>
+    template <typename Target>
+    requires std::derived_from<Target, engine::Ref>
     void addLoginSucessCB(Target* target, void (Target::*fun)())
     {
         addCallback(m_kLoginSucessCB, target, static_cast<USER_CALL_FUN>(fun));

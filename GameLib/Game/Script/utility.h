@@ -7,10 +7,12 @@
 //   UtilityLog.h       the debug log
 //   UtilityGeometry.h  move times, rotations, locations, described assertions
 //   UtilityNode.h      helpers over engine nodes
+//   UtilityMarquee.h   the scrolling announcement (library kqmj_marquee)
 
 #include "GameLib/Game/Script/UtilityFormat.h"
 #include "GameLib/Game/Script/UtilityGeometry.h"
 #include "GameLib/Game/Script/UtilityLog.h"
+#include "GameLib/Game/Script/UtilityMarquee.h"
 #include "GameLib/Game/Script/UtilityNode.h"
 #include "GameLib/Game/Script/UtilityParse.h"
 #include "GameLib/Game/Script/UtilityScript.h"

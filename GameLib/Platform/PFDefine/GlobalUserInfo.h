@@ -14,32 +14,32 @@
 // between characters when they do not fit.
 struct tagGlobalUserData {
     std::uint32_t dwUserID;
-    std::uint32_t dwGameID;          // the number shown to players
-    std::uint32_t dwKeptValue;       // stored, not read
-    std::uint32_t dwSpreaderID;      // the player's referrer
+    std::uint32_t dwGameID; // the number shown to players
+    std::uint32_t dwKeptValue; // stored, not read
+    std::uint32_t dwSpreaderID; // the player's referrer
     char szAccounts[32];
     char szNickName[32];
-    char szPassword[33];             // of the last sign-in request; never logged
-    char szUserIP[32];               // the player's address as the server reports it
-    char szUserChannel[32];          // distribution channel
+    char szPassword[33]; // of the last sign-in request; never logged
+    char szUserIP[32]; // the player's address as the server reports it
+    char szUserChannel[32]; // distribution channel
     std::int64_t lUserScore;
-    std::int64_t lUserInsure;        // deposit, shown as room cards
+    std::int64_t lUserInsure; // deposit, shown as room cards
     std::uint8_t cbGender;
     std::uint16_t wFaceID;
-    char szHeadHttp[1024];           // address of the head image
-    std::uint8_t cbKeptFlag;         // stored, not read
+    char szHeadHttp[1024]; // address of the head image
+    std::uint8_t cbKeptFlag; // stored, not read
 };
 
 // A player's profile texts as the profile reply carries them. Every text field has room for the
 // longest text the reply may carry plus its terminator.
 struct TAG_UserIndividual {
     std::uint32_t dwUserID;
-    std::uint32_t dwStarTotal;       // the reply's second value
-    std::uint32_t dwStarCount;       // the reply's third value
+    std::uint32_t dwStarTotal; // the reply's second value
+    std::uint32_t dwStarCount; // the reply's third value
     char szUserIP[33];
     char szHeadHttp[257];
     char szUserChannel[33];
-    char szUserGps[33];              // location, "lat:lng"
+    char szUserGps[33]; // location, "lat:lng"
     // Kept on this client only: no request of the logon protocol carries it.
     char szPhoneNumber[33];
 };

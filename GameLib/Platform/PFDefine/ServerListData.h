@@ -33,7 +33,10 @@ public:
     CGameListItem* GetParentListItem() const { return m_pParentListItem; }
 
 protected:
-    explicit CGameListItem(enItemGenre genre) : m_ItemGenre(genre) {}
+    explicit CGameListItem(enItemGenre genre)
+        : m_ItemGenre(genre)
+    {
+    }
 
 private:
     enItemGenre m_ItemGenre;
@@ -42,7 +45,10 @@ private:
 
 class CGameTypeItem : public CGameListItem {
 public:
-    CGameTypeItem() : CGameListItem(ItemGenre_Type) {}
+    CGameTypeItem()
+        : CGameListItem(ItemGenre_Type)
+    {
+    }
     unsigned short GetSortID() override { return m_GameType.sortId; }
 
     tagGameType m_GameType {};
@@ -50,7 +56,10 @@ public:
 
 class CGameKindItem : public CGameListItem {
 public:
-    CGameKindItem() : CGameListItem(ItemGenre_Kind) {}
+    CGameKindItem()
+        : CGameListItem(ItemGenre_Kind)
+    {
+    }
     unsigned short GetSortID() override { return m_GameKind.sortId; }
 
     tagGameKind m_GameKind {};
@@ -58,20 +67,26 @@ public:
 
 class CGameServerItem : public CGameListItem {
 public:
-    CGameServerItem() : CGameListItem(ItemGenre_Server) {}
+    CGameServerItem()
+        : CGameListItem(ItemGenre_Server)
+    {
+    }
     unsigned short GetSortID() override { return m_GameServer.sortId; }
     virtual bool IsMatchRoom() { return (m_GameServer.serverType & GAME_GENRE_MATCH) != 0; }
     virtual bool IsPrivateRoom() { return (m_GameServer.serverType & GAME_GENRE_PRIVATE) != 0; }
 
     tagGameServer m_GameServer {};
-    tagGameMatch m_GameMatch {};            // zero unless the match list named this server
+    tagGameMatch m_GameMatch {}; // zero unless the match list named this server
     unsigned char m_cbSignUp { 0 };
     CGameKindItem* m_pGameKindItem { nullptr }; // null while its kind is not in the list
 };
 
 class CGameInsideItem : public CGameListItem {
 public:
-    CGameInsideItem() : CGameListItem(ItemGenre_Inside) {}
+    CGameInsideItem()
+        : CGameListItem(ItemGenre_Inside)
+    {
+    }
     unsigned short GetSortID() override { return 0; }
 };
 

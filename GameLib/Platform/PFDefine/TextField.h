@@ -14,7 +14,7 @@ namespace text_field {
 
 // The bytes of `data` up to the first zero or up to `size`; "" for null data.
 std::string read(const void* data, std::size_t size);
-template<std::size_t N>
+template <std::size_t N>
 std::string read(const char (&field)[N])
 {
     return read(field, N);
@@ -27,7 +27,7 @@ std::string_view cut_utf8(std::string_view text, std::size_t capacity);
 // Copies `text` into a field of `size` bytes (see above); nothing happens for a null field or a
 // size of 0.
 void write(char* field, std::size_t size, std::string_view text);
-template<std::size_t N>
+template <std::size_t N>
 void write(char (&field)[N], std::string_view text)
 {
     write(field, N, text);

@@ -8,7 +8,6 @@
 
 #include <cstring>
 
-
 CGPIndividualMission::CGPIndividualMission(const char* url, int port)
     : CCallMission("CGPIndividualMission", url, port)
 {
@@ -115,8 +114,7 @@ void CGPIndividualMission::CB_modify(unsigned kind, const tagModifyIndividual& c
     tagged.AddPacket(headHttp.c_str(), DTP_GP_UI_HEAD_HTTP);
     tagged.AddPacket(channel.c_str(), DTP_GP_UI_CHANNEL);
     tagged.AddPacket(location.c_str(), DTP_GP_UI_LOCATION);
-    send(MDM_GP_USER_SERVICE, SUB_GP_MODIFY_INDIVIDUAL, buffer,
-         static_cast<int>(sizeof fixed + tagged.GetDataSize()));
+    send(MDM_GP_USER_SERVICE, SUB_GP_MODIFY_INDIVIDUAL, buffer, static_cast<int>(sizeof fixed + tagged.GetDataSize()));
 }
 
 void CGPIndividualMission::onSubUserIndividual(void* data, int dataSize)
@@ -146,7 +144,7 @@ void CGPIndividualMission::onSubUserIndividual(void* data, int dataSize)
     };
     bool anyText = false;
     CRecvPacketHelper tagged(static_cast<const unsigned char*>(data) + sizeof fixed,
-                             static_cast<unsigned short>(dataSize - static_cast<int>(sizeof fixed)));
+        static_cast<unsigned short>(dataSize - static_cast<int>(sizeof fixed)));
     for (;;) {
         tagDataDescribe describe {};
         const void* entry = tagged.GetData(describe);

@@ -14,7 +14,7 @@ namespace {
 
 // Reads an array message of whole records; false (nothing read) when the size is not a whole
 // multiple of the record.
-template<typename Record, typename Insert>
+template <typename Record, typename Insert>
 bool for_each_record(void* data, int dataSize, Insert insert)
 {
     if (dataSize < 0 || dataSize % static_cast<int>(sizeof(Record)) != 0)
@@ -226,23 +226,22 @@ bool CGPLoginMission::onSubUpdateNotify(void* data, int dataSize)
 
 bool CGPLoginMission::onSubGameKindList(void* data, int dataSize)
 {
-    return for_each_record<tagGameKind>(data, dataSize, [](tagGameKind& kind) {
-        CServerListData::shared()->InsertGameKind(&kind);
-    });
+    return for_each_record<tagGameKind>(
+        data, dataSize, [](tagGameKind& kind) { CServerListData::shared()->InsertGameKind(&kind); });
 }
 
 bool CGPLoginMission::onSubGameServerList(void* data, int dataSize)
 {
-    return for_each_record<tagGameServer>(data, dataSize, [](tagGameServer& server) {
-        CServerListData::shared()->InsertGameServer(&server);
-    });
+    return for_each_record<tagGameServer>(
+        data, dataSize, [](tagGameServer& server) { CServerListData::shared()->InsertGameServer(&server); });
 }
 
 bool CGPLoginMission::onSubGameMatchList(void* data, int dataSize)
 {
     // Whole records mark their servers; a cut record at the end is left out.
     const auto* bytes = static_cast<const unsigned char*>(data);
-    for (int at = 0; dataSize - at >= static_cast<int>(sizeof(tagGameMatch)); at += static_cast<int>(sizeof(tagGameMatch))) {
+    for (int at = 0; dataSize - at >= static_cast<int>(sizeof(tagGameMatch));
+         at += static_cast<int>(sizeof(tagGameMatch))) {
         tagGameMatch match;
         std::memcpy(&match, bytes + at, sizeof match);
         CServerListData::shared()->InsertGameMatch(&match);

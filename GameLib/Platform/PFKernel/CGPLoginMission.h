@@ -19,9 +19,9 @@ class IGPLoginMissionSink {
 public:
     virtual ~IGPLoginMissionSink() = default;
     // The logon success arrived and the user data is filled.
-    virtual void onGPLoginSuccess() {}
+    virtual void onGPLoginSuccess() { }
     // The sign-in finished after the server list; the link is already closed.
-    virtual void onGPLoginComplete() {}
+    virtual void onGPLoginComplete() { }
     // The server refused; `text` is UTF-8.
     virtual void onGPLoginFailure(unsigned int code, const char* text)
     {

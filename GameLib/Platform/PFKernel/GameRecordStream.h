@@ -68,7 +68,8 @@ struct tagPrivateRandTotalRecordList {
 };
 
 // Writes an int count and each record, or reads them (appending to `records`). Reading stops at
-// the end of the stream, and a negative count reads nothing.
+// the end of the stream or at a tail no record can be read from, and a negative count reads
+// nothing.
 template<typename Record>
 void StreamRecords(datastream& stream, bool write, std::vector<Record>& records)
 {
@@ -82,8 +83,13 @@ void StreamRecords(datastream& stream, bool write, std::vector<Record>& records)
     if (!stream.popValue(count))
         return;
     for (int i = 0; i < count && !stream.empty(); ++i) {
+        std::size_t left = stream.size();
         Record record;
         record.StreamValue(stream, false);
+        // A tail too short for the record's first field is never read: without this, a huge
+        // count over 1 to 3 stray bytes would append empty records until memory runs out.
+        if (stream.size() == left)
+            break;
         records.push_back(std::move(record));
     }
 }

@@ -33,8 +33,8 @@ CMD_GP_LogonAccounts logon_request(std::string_view openid, std::string_view pas
     return request;
 }
 
-CMD_GP_RegisterAccounts register_request(std::string_view openid, const std::string& nickname, int gender,
-                                         std::string_view password)
+CMD_GP_RegisterAccounts register_request(
+    std::string_view openid, const std::string& nickname, int gender, std::string_view password)
 {
     CMD_GP_RegisterAccounts request {};
     request.lead = LOGON_LEAD;
@@ -58,8 +58,8 @@ engine::Result<std::string> load_password(const std::string& logon_json_path)
     const rapidjson::Value& value = document["wechat_password"];
     std::string password(value.GetString(), value.GetStringLength());
     if (password.size() >= LEN_PASSWORD)
-        return engine::Error::with_message("LOGON: the \"wechat_password\" of " + logon_json_path
-                                           + " is longer than 32 bytes");
+        return engine::Error::with_message(
+            "LOGON: the \"wechat_password\" of " + logon_json_path + " is longer than 32 bytes");
     return password;
 }
 

@@ -26,8 +26,8 @@ std::string short_nickname(const std::string& nickname);
 // All zero but the lead, the tail, the account name and the password.
 CMD_GP_LogonAccounts logon_request(std::string_view openid, std::string_view password);
 // As above, plus the low 8 bits of the WeChat gender and the short nickname.
-CMD_GP_RegisterAccounts register_request(std::string_view openid, const std::string& nickname, int gender,
-                                         std::string_view password);
+CMD_GP_RegisterAccounts register_request(
+    std::string_view openid, const std::string& nickname, int gender, std::string_view password);
 
 // The one password of every account made from a WeChat user id, a deployment setting: the
 // "wechat_password" of config/logon.json, which the logon server reads too.

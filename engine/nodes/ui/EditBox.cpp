@@ -67,6 +67,11 @@ EditBox* EditBox::create(Size size, std::string_view background_file)
     return create(size, background);
 }
 
+void EditBox::set_background(Scale9Sprite* background)
+{
+    m_background = background;
+}
+
 bool EditBox::init()
 {
     if (!Widget::init())

@@ -76,6 +76,8 @@ public:
     void set_delegate(EditBoxDelegate* delegate) { m_delegate = delegate; }
     EditBoxDelegate* delegate() const { return m_delegate; }
     Scale9Sprite* background() const { return m_background.get(); }
+    // Replaces the background (null: none); for kinds built through create_node.
+    void set_background(Scale9Sprite* background);
 
     // Editing (the host's keyboard and tests drive it).
     void begin_editing();

@@ -122,6 +122,30 @@ TEST(Director, reset_ends_the_scene_and_forgets_everything)
     EXPECT_EQ(Scheduler::main().size(), 0u);
 }
 
+TEST(Director, view_and_statistics_are_recorded_until_reset)
+{
+    Director& director = Director::main();
+    director.reset();
+    GLView::reset_surface_attributes();
+    EXPECT_FALSE(GLView::surface_attributes_requested());
+    GLView::set_surface_attributes({ 5, 6, 5, 0, 16, 0 });
+    EXPECT_TRUE(GLView::surface_attributes_requested());
+    EXPECT_EQ(GLView::surface_attributes(), (SurfaceAttributes { 5, 6, 5, 0, 16, 0 }));
+
+    EXPECT_EQ(director.gl_view(), nullptr);
+    director.set_gl_view(GLView::create("view"));
+    director.set_display_stats(true);
+    ReleasePool::current().drain();
+    ASSERT_NE(director.gl_view(), nullptr) << "the director keeps its view";
+    EXPECT_EQ(director.gl_view()->name(), "view");
+    EXPECT_TRUE(director.is_display_stats());
+
+    director.reset();
+    EXPECT_EQ(director.gl_view(), nullptr);
+    EXPECT_FALSE(director.is_display_stats());
+    GLView::reset_surface_attributes();
+}
+
 TEST(FrameDriver, frames_are_drawn_into_a_plugged_in_surface_which_captures_them)
 {
     struct RecordingSurface final : engine::testing::ScreenSurface {

@@ -1,0 +1,59 @@
+#include "host/Startup.h"
+
+#include "host/gallery/Gallery.h"
+
+#include "engine/core/Log.h"
+#include "engine/nodes/Director.h"
+#include "engine/platform/Files.h"
+
+namespace host {
+
+void Startup::decide()
+{
+    if (m_choice != Choice::Undecided)
+        return;
+    if (m_options.first_scene == HostOptions::FirstScene::Gallery) {
+        m_choice = Choice::Gallery;
+    } else if (engine::Files::shared().exists(module_marker)) {
+        m_choice = Choice::Module;
+    } else {
+        engine::log_format(engine::LogLevel::Info, "HOST: no '%s' in the resource pack: showing the gallery", module_marker);
+        m_choice = Choice::Gallery;
+    }
+}
+
+engine::Scene* Startup::first_scene()
+{
+    decide();
+    if (m_choice == Choice::Gallery)
+        return gallery::create_scene();
+    if (!m_app.did_finish_launching())
+        return nullptr;
+    return m_app.start_scene();
+}
+
+HostHooks Startup::hooks()
+{
+    HostHooks hooks;
+    hooks.before_window = [this] {
+        decide();
+        if (m_choice == Choice::Module)
+            m_app.init_surface_attributes();
+    };
+    hooks.first_scene = [this] { return first_scene(); };
+    hooks.enter_background = [this] {
+        if (m_choice == Choice::Module)
+            m_app.did_enter_background();
+        else
+            engine::Director::main().stop_animation();
+    };
+    hooks.enter_foreground = [this] {
+        if (m_choice == Choice::Module)
+            m_app.will_enter_foreground();
+        else
+            engine::Director::main().start_animation();
+    };
+    return hooks;
+}
+
+} // namespace host
