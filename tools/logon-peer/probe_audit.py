@@ -15,6 +15,7 @@ import os
 import re
 import subprocess
 import sys
+import tempfile
 import time
 
 import conversation  # noqa: F401 (puts the wire peer, and its checks, on the path)
@@ -53,12 +54,24 @@ class ProbeAudit:
     def probe(self, port, *argv):
         cmd = [self.args.probe, argv[0], "--address", "127.0.0.1", "--port", str(port),
                "--timeout", "10"] + list(argv[1:])
-        run = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
-                             timeout=60)
-        lines = [json.loads(l) for l in run.stdout.splitlines() if l.strip()]
+        run = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
+        run.stdout = run.stdout.decode("utf-8", errors="strict") if self.utf8(run.stdout) else ""
+        lines = []
+        for text in run.stdout.splitlines():
+            try:
+                lines.append(json.loads(text))
+            except ValueError:
+                self.c.check(False, "probe line is JSON: %r" % text[:120])
         for line in lines:
             print("   probe: %s" % json.dumps(line, ensure_ascii=False)[:200])
         return run.returncode, lines
+
+    def utf8(self, data):
+        try:
+            data.decode("utf-8")
+            return True
+        except UnicodeDecodeError:
+            return self.c.check(False, "probe output is UTF-8 (%r)" % data[:200])
 
     @staticmethod
     def results(lines, kind):
@@ -220,6 +233,20 @@ class ProbeAudit:
             c.check(p["location"] == "", "a 33-byte location is skipped")
             c.check(p["headHttp"] in ("h" * 256, "h" * 255), "head address of 256 bytes kept")
         self.server_clean(srv)
+
+        c.begin("a server name cut inside a GBK character still gives readable lines")
+        conf = sto.load_json(os.path.join(ROOT, "config", "servers.json"))
+        conf["servers"][0]["name"] = "红中麻将私人房间" * 2  # 32 GBK bytes, cut to 31
+        with tempfile.NamedTemporaryFile("w", suffix=".json", delete=False) as f:
+            json.dump(conf, f, ensure_ascii=False)
+        try:
+            srv = PeerServer("--servers", f.name)
+            rc, lines = self.probe(srv.port, "login", "--openid", "cut1")
+            servers = self.results(lines, "server")
+            c.check(rc == 0 and len(servers) == 1, "signed in, the server listed")
+            self.server_clean(srv)
+        finally:
+            os.unlink(f.name)
         return c.finish()
 
 
