@@ -84,6 +84,7 @@ class Connection:
         self.finished = False
         self.last_reply_at = None
         self.refused = False
+        self.calls = False
 
     # -- plumbing -------------------------------------------------------------------------
 
@@ -102,6 +103,10 @@ class Connection:
     def write(self, *packets):
         self.link.write(b"".join(packets))
         self.last_reply_at = time.monotonic()
+        if self.s.args.close_after_reply and self.calls:
+            # a server that hangs up after each call reply, against the client's rule that it
+            # closes the link itself: shows what a burst of calls then loses
+            self.link.sock.shutdown(socket.SHUT_RDWR)
 
     def one_at_a_time(self):
         """Nothing more may arrive before this request's reply (each reply releases the next)."""
@@ -178,6 +183,7 @@ class Connection:
                           % (main, sub)):
             return False
         self.one_at_a_time()
+        self.calls = main == pr.MDM_USER
         return route(payload)
 
     def check_password_field(self, raw, what):
@@ -490,6 +496,8 @@ def main():
                     help="profiles carry texts at and past their limits and an unknown type")
     ap.add_argument("--update-url", default="",
                     help="send an update notice (1,200) with this address before the success")
+    ap.add_argument("--close-after-reply", action="store_true",
+                    help="hang up after every call reply (not what the protocol asks)")
     ap.add_argument("--split", action="store_true",
                     help="write the sign-in replies one by one instead of in one write")
     ap.add_argument("--reply-delay-ms", type=int, default=30)
