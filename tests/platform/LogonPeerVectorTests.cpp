@@ -24,6 +24,13 @@ const std::string kNickname = "测试玩家一号"; // the first 6 characters of
 const std::string kHead = "http://127.0.0.1/head/v.png";
 const std::string kLocation = "28.228:112.939";
 
+// A packed field as a value: gtest binds references, which a packed field cannot take.
+template <typename T>
+T copy(T value)
+{
+    return value;
+}
+
 Bytes bytes_of(const datastream& stream)
 {
     const auto* begin = reinterpret_cast<const std::uint8_t*>(stream.data());
@@ -149,12 +156,12 @@ TEST(LogonPeerVectors, record_streams_are_the_peers_both_ways)
     EXPECT_EQ(record.players[3].cards.size(), 13u);
     EXPECT_EQ(record.players[3].cards[0], 0x04);
     ASSERT_EQ(record.steps.size(), 8u);
-    EXPECT_EQ(record.steps[4].stepKind, KQMJ_RECORD_OPERATE);
-    EXPECT_EQ(record.steps[4].chairA, 2);
-    EXPECT_EQ(record.steps[4].chairB, 1);
-    EXPECT_EQ(record.steps[4].operateCode, 0x08u);
-    EXPECT_EQ(record.steps[7].stepKind, KQMJ_RECORD_HU);
-    EXPECT_EQ(record.steps[7].card, 0x05);
+    EXPECT_EQ(copy(record.steps[4].stepKind), KQMJ_RECORD_OPERATE);
+    EXPECT_EQ(copy(record.steps[4].chairA), 2);
+    EXPECT_EQ(copy(record.steps[4].chairB), 1);
+    EXPECT_EQ(copy(record.steps[4].operateCode), 0x08u);
+    EXPECT_EQ(copy(record.steps[7].stepKind), KQMJ_RECORD_HU);
+    EXPECT_EQ(copy(record.steps[7].card), 0x05);
     EXPECT_EQ(record.value1, 7u);
 }
 
@@ -211,15 +218,15 @@ TEST_F(LogonPeerVectorsOnTheWire, the_missions_send_the_peers_requests_and_read_
     EXPECT_EQ(std::string(user.szNickName), kNickname);
     CGameKindItem* kind = CServerListData::shared()->SearchGameKind(310);
     ASSERT_NE(kind, nullptr);
-    EXPECT_EQ(kind->m_GameKind.sortId, 1);
+    EXPECT_EQ(copy(kind->m_GameKind.sortId), 1);
     CGameServerItem* server = CServerListData::shared()->SearchGameServer(7);
     ASSERT_NE(server, nullptr);
     EXPECT_EQ(server->m_pGameKindItem, kind);
     EXPECT_TRUE(server->IsPrivateRoom());
-    EXPECT_EQ(server->m_GameServer.sortId, 2);
-    EXPECT_EQ(server->m_GameServer.serverPort, 18490);
-    EXPECT_EQ(server->m_GameServer.baseScore, 5);
-    EXPECT_EQ(server->m_GameServer.onlineCount, 9u);
+    EXPECT_EQ(copy(server->m_GameServer.sortId), 2);
+    EXPECT_EQ(copy(server->m_GameServer.serverPort), 18490);
+    EXPECT_EQ(copy(server->m_GameServer.baseScore), 5);
+    EXPECT_EQ(copy(server->m_GameServer.onlineCount), 9u);
     EXPECT_STREQ(server->m_GameServer.serverAddr, "127.0.0.1");
     EXPECT_EQ(std::string(server->m_GameServer.serverName), utility::u8_a("红中麻将 私人房"));
 
