@@ -2,6 +2,7 @@
 // line by line.
 
 #include "tests/platform/PlatformTestSupport.h"
+#include "tools/kqmj-probe/ProbeJson.h"
 
 #include <rapidjson/document.h>
 
@@ -113,6 +114,31 @@ TEST_F(ProbeTool, records_of_the_signed_in_player_and_usage_errors)
     EXPECT_EQ(run_probe("login --address 127.0.0.1 --port 1", folder).exit_code, 2) << "no --openid";
     EXPECT_EQ(run_probe("login --address localhost --port 1 --openid x", folder).exit_code, 2) << "numeric IPv4 only";
     EXPECT_EQ(run_probe("dance " + address, folder).exit_code, 2);
+}
+
+// A server text that is not valid GBK reaches the probe as the bytes the server sent; each line
+// must still be JSON that a strict reader takes.
+TEST(ProbeJson, texts_that_are_not_utf8_still_make_json_lines)
+{
+    const std::string replacement = "\xEF\xBF\xBD";
+    const struct {
+        std::string text;
+        std::string shown;
+    } cases[] = {
+        { "\xBA\xEC\xD6", replacement + replacement + replacement }, // GBK, cut inside a character
+        { "ab\xC3", "ab" + replacement },
+        { "\xED\xA0\x80z", replacement + replacement + replacement + "z" },
+        { "\xC0\xAF", replacement + replacement },
+        { "红中 ok", "红中 ok" },
+        { "", "" },
+    };
+    for (const auto& c : cases) {
+        std::string line = kqprobe::JsonLine("kind").add("name", c.text).str();
+        rapidjson::Document document;
+        document.Parse<rapidjson::kParseValidateEncodingFlag>(line.c_str());
+        ASSERT_FALSE(document.HasParseError()) << line;
+        EXPECT_EQ(std::string(document["name"].GetString()), c.shown) << line;
+    }
 }
 
 } // namespace

@@ -11,12 +11,66 @@
 
 namespace kqprobe {
 
+namespace {
+
+// Length of the well-formed UTF-8 character at the front of `text`, or 0 when it is not one.
+std::size_t utf8_character(std::string_view text)
+{
+    auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    unsigned char lead = byte(0);
+    if (lead < 0x80)
+        return 1;
+    std::size_t length = 0;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        length = 2;
+    else if (lead >= 0xE0 && lead <= 0xEF)
+        length = 3;
+    else if (lead >= 0xF0 && lead <= 0xF4)
+        length = 4;
+    if (length == 0 || text.size() < length)
+        return 0;
+    for (std::size_t i = 1; i < length; ++i)
+        if ((byte(i) & 0xC0) != 0x80)
+            return 0;
+    // Overlong forms, surrogates and code points past U+10FFFF.
+    if ((lead == 0xE0 && byte(1) < 0xA0) || (lead == 0xED && byte(1) > 0x9F) || (lead == 0xF0 && byte(1) < 0x90)
+        || (lead == 0xF4 && byte(1) > 0x8F))
+        return 0;
+    return length;
+}
+
+// A text that failed its GBK conversion is kept as the server sent it (the missions' rule), and
+// those bytes would make the line unreadable JSON: each byte that starts no UTF-8 character
+// becomes U+FFFD.
+std::string valid_utf8(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    while (!text.empty()) {
+        std::size_t length = utf8_character(text);
+        if (length == 0) {
+            out += "\xEF\xBF\xBD";
+            length = 1;
+        } else {
+            out.append(text.substr(0, length));
+        }
+        text.remove_prefix(length);
+    }
+    return out;
+}
+
+} // namespace
+
 struct JsonLine::Impl {
     rapidjson::StringBuffer buffer;
     rapidjson::Writer<rapidjson::StringBuffer> writer { buffer };
 
     void key(std::string_view name) { writer.Key(name.data(), static_cast<rapidjson::SizeType>(name.size())); }
-    void text(std::string_view value) { writer.String(value.data(), static_cast<rapidjson::SizeType>(value.size())); }
+    void text(std::string_view value)
+    {
+        std::string checked = valid_utf8(value);
+        writer.String(checked.data(), static_cast<rapidjson::SizeType>(checked.size()));
+    }
 };
 
 JsonLine::JsonLine(std::string_view result)
