@@ -24,7 +24,7 @@
 
 using namespace KQMJ;
 using kqmj_bench::CorpusHand;
-using kqmj_bench::CorpusSpec;
+using kqmj_bench::CorpusRecipe;
 using kqmj_bench::HandShape;
 
 namespace {
@@ -40,14 +40,14 @@ const std::vector<CorpusHand>& hz_hands(Corpus corpus, uint8_t cards)
     static std::vector<CorpusHand> cache[2][2];
     auto& hands = cache[corpus == Corpus::WorstCase][cards == 14];
     if (hands.empty()) {
-        CorpusSpec spec { .seed = cards == 14 ? 7001u : 7002u, .count = 1000, .cards = cards };
+        CorpusRecipe recipe { .seed = cards == 14 ? 7001u : 7002u, .count = 1000, .cards = cards };
         if (corpus == Corpus::WorstCase) {
-            spec.seed += 100;
-            spec.count = 40;
-            spec.min_red = spec.max_red = 4;
-            spec.one_suit_bias = true;
+            recipe.seed += 100;
+            recipe.count = 40;
+            recipe.min_red = recipe.max_red = 4;
+            recipe.one_suit_bias = true;
         }
-        hands = kqmj_bench::make_corpus(spec);
+        hands = kqmj_bench::make_corpus(recipe);
     }
     return hands;
 }
@@ -58,14 +58,14 @@ const std::vector<CorpusHand>& cs_hands(Corpus corpus)
     static std::vector<CorpusHand> cache[2];
     auto& hands = cache[corpus == Corpus::WorstCase];
     if (hands.empty()) {
-        CorpusSpec spec { .seed = 7003, .count = 1000, .cards = 13, .red_in_wall = false };
+        CorpusRecipe recipe { .seed = 7003, .count = 1000, .cards = 13, .red_in_wall = false };
         if (corpus == Corpus::WorstCase) {
             // Not waiting is the slow answer: every card is tried. One suit gives many splits.
-            spec.seed = 7103;
-            spec.count = 200;
-            spec.one_suit_bias = true;
+            recipe.seed = 7103;
+            recipe.count = 200;
+            recipe.one_suit_bias = true;
         }
-        hands = kqmj_bench::make_corpus(spec);
+        hands = kqmj_bench::make_corpus(recipe);
     }
     return hands;
 }

@@ -162,19 +162,19 @@ void drop_one(CorpusHand& hand, std::mt19937& rng)
     hand.counts[cards[roll(rng, 0, static_cast<unsigned>(cards.size() - 1))]]--;
 }
 
-bool make_hand(const CorpusSpec& spec, std::mt19937& rng, CorpusHand& hand)
+bool make_hand(const CorpusRecipe& recipe, std::mt19937& rng, CorpusHand& hand)
 {
     hand = CorpusHand {};
-    Wall wall(spec.red_in_wall);
-    unsigned weaves = roll(rng, spec.min_weaves, spec.max_weaves);
+    Wall wall(recipe.red_in_wall);
+    unsigned weaves = roll(rng, recipe.min_weaves, recipe.max_weaves);
     for (unsigned w = 0; w < weaves; ++w) {
         if (!add_weave(hand, wall, rng))
             return false;
     }
-    const unsigned in_hand = spec.cards - 3 * weaves;
-    const unsigned reds = roll(rng, spec.min_red, spec.max_red);
+    const unsigned in_hand = recipe.cards - 3 * weaves;
+    const unsigned reds = roll(rng, recipe.min_red, recipe.max_red);
 
-    if (spec.shape == HandShape::Complete) {
+    if (recipe.shape == HandShape::Complete) {
         const unsigned full = in_hand + (in_hand % 3 == 1 ? 1 : 0);
         if (!complete_hand(hand, wall, rng, (full - 2) / 3))
             return false;
@@ -188,7 +188,7 @@ bool make_hand(const CorpusSpec& spec, std::mt19937& rng, CorpusHand& hand)
         wall.take(kRedIndex);
         hand.counts[kRedIndex]++;
     }
-    const bool one_suit = spec.one_suit_bias && roll(rng, 0, 1) == 0;
+    const bool one_suit = recipe.one_suit_bias && roll(rng, 0, 1) == 0;
     const uint8_t suit = static_cast<uint8_t>(roll(rng, 0, 2));
     for (unsigned n = reds; n < in_hand; ++n) {
         uint8_t index = one_suit ? wall.draw(rng, static_cast<uint8_t>(suit * 9), static_cast<uint8_t>(suit * 9 + 9)) : MAX_INDEX;
@@ -203,14 +203,14 @@ bool make_hand(const CorpusSpec& spec, std::mt19937& rng, CorpusHand& hand)
 
 } // namespace
 
-std::vector<CorpusHand> make_corpus(const CorpusSpec& spec)
+std::vector<CorpusHand> make_corpus(const CorpusRecipe& recipe)
 {
-    std::mt19937 rng(spec.seed);
+    std::mt19937 rng(recipe.seed);
     std::vector<CorpusHand> hands;
-    hands.reserve(spec.count);
+    hands.reserve(recipe.count);
     CorpusHand hand;
-    while (hands.size() < spec.count) {
-        if (make_hand(spec, rng, hand))
+    while (hands.size() < recipe.count) {
+        if (make_hand(recipe, rng, hand))
             hands.push_back(hand);
     }
     return hands;

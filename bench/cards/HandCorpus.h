@@ -20,7 +20,7 @@ enum class HandShape {
     Complete, // groups and a pair (a winning hand), red dragons swapped in afterwards
 };
 
-struct CorpusSpec {
+struct CorpusRecipe {
     uint32_t seed { 1 };
     unsigned count { 100 };
     uint8_t cards { 13 };          // cards in hand plus three per weave (13 waiting, 14 complete)
@@ -33,6 +33,6 @@ struct CorpusSpec {
     HandShape shape { HandShape::Random };
 };
 
-std::vector<CorpusHand> make_corpus(const CorpusSpec& spec);
+std::vector<CorpusHand> make_corpus(const CorpusRecipe& recipe);
 
 } // namespace kqmj_bench

@@ -124,15 +124,15 @@ std::vector<std::int16_t> VoiceRecorder::load_wav_samples() const
         engine::log_warning("HOST: no microphone and no recording WAV configured");
         return {};
     }
-    SDL_AudioSpec spec {};
+    SDL_AudioSpec wav {};
     Uint8* buffer = nullptr;
     Uint32 length = 0;
-    if (!SDL_LoadWAV(m_wav_path.c_str(), &spec, &buffer, &length)) {
+    if (!SDL_LoadWAV(m_wav_path.c_str(), &wav, &buffer, &length)) {
         engine::log_format(engine::LogLevel::Error, "HOST: cannot read the recording WAV %s: %s", m_wav_path.c_str(),
                            SDL_GetError());
         return {};
     }
-    auto samples = to_voice_samples(buffer, length, spec.format, spec.channels, spec.freq);
+    auto samples = to_voice_samples(buffer, length, wav.format, wav.channels, wav.freq);
     SDL_FreeWAV(buffer);
     return samples;
 }

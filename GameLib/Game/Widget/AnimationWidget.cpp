@@ -9,10 +9,10 @@
 
 namespace {
 
-// The frame names of a "prefix:first:last:suffix[:unused]" spec; none for any other text.
-std::vector<std::string> namesOfSpec(const std::string& spec)
+// The frame names of a "prefix:first:last:suffix[:unused]" pattern; none for any other text.
+std::vector<std::string> namesOfPattern(const std::string& pattern)
 {
-    std::vector<std::string> fields = utility::split(spec, ":");
+    std::vector<std::string> fields = utility::split(pattern, ":");
     if (fields.size() != 4 && fields.size() != 5)
         return {};
     // Counted in 64 bits: a last index at the top of the int range must still end the loop.
@@ -53,16 +53,16 @@ void AnimationWidget::addPlist(const std::string& plistFile, const std::string& 
                            added.error().message.c_str());
 }
 
-void AnimationWidget::runFrames(const std::string& spec)
+void AnimationWidget::runFrames(const std::string& pattern)
 {
-    if (spec.empty())
+    if (pattern.empty())
         return;
     m_kFrames.clear();
     m_kFrameFiles.clear();
-    std::vector<std::string> names = namesOfSpec(spec);
+    std::vector<std::string> names = namesOfPattern(pattern);
     if (names.empty()) {
         // A still image: nothing animates.
-        if (!set_texture(std::string_view(spec)))
+        if (!set_texture(std::string_view(pattern)))
             FV_ASSERT_FAILED("");
         return;
     }

@@ -3,7 +3,7 @@
 //
 // Frames come from the engine's sprite-frame cache when it has them, otherwise from image files
 // of the same names; when at least one name was found in the cache only the cached frames play.
-// Frame specs for runFrames(): "prefix:first:last:suffix[:anything]" gives the names
+// Frame patterns for runFrames(): "prefix:first:last:suffix[:anything]" gives the names
 // prefix + first + suffix .. prefix + last + suffix; any other text is one image file to show
 // still.
 //
@@ -30,7 +30,7 @@ public:
     void addFrame(const std::string& name);
     // Loads a frame list with its image into the sprite-frame cache.
     void addPlist(const std::string& plistFile, const std::string& imgFile);
-    void runFrames(const std::string& spec);
+    void runFrames(const std::string& pattern);
 
     // Seconds between frames; must be > 0 (reported, stored all the same).
     void setIntervalTime(float fTime);

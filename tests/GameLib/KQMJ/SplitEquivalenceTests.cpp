@@ -14,7 +14,7 @@
 
 using namespace KQMJ;
 using kqmj_bench::CorpusHand;
-using kqmj_bench::CorpusSpec;
+using kqmj_bench::CorpusRecipe;
 using kqmj_bench::HandShape;
 
 namespace {
@@ -48,7 +48,7 @@ bool same_item(const tagAnalyseItem& a, const tagAnalyseItem& b)
 
 struct SplitCorpus {
     const char* name;
-    CorpusSpec spec;
+    CorpusRecipe recipe;
     uint8_t magic;
 };
 
@@ -68,7 +68,7 @@ TEST_P(AnalyseCardMatchesLiteral, items_and_their_order)
     CGameLogic& logic = CGameLogic::Instance();
     logic.SetMagicIndex(corpus.magic);
     size_t total_items = 0;
-    for (const CorpusHand& hand : kqmj_bench::make_corpus(corpus.spec)) {
+    for (const CorpusHand& hand : kqmj_bench::make_corpus(corpus.recipe)) {
         AnalyseItemList fast, literal;
         bool fast_ok = logic.AnalyseCard(hand.counts, hand.weaves, hand.weave_count, fast);
         bool literal_ok = kqmj_bench::literal_analyse_card(logic, hand.counts, hand.weaves, hand.weave_count, literal);
@@ -101,7 +101,7 @@ TEST_P(TingCardHZMatchesLiteral, winning_cards)
     const SplitCorpus& corpus = GetParam();
     CGameLogic& logic = CGameLogic::Instance();
     size_t waiting = 0;
-    for (const CorpusHand& hand : kqmj_bench::make_corpus(corpus.spec)) {
+    for (const CorpusHand& hand : kqmj_bench::make_corpus(corpus.recipe)) {
         std::vector<uint8_t> fast, literal;
         logic.getTingCardHZ(hand.counts, hand.weaves, hand.weave_count, fast);
         kqmj_bench::literal_ting_hz(logic, hand.counts, hand.weaves, hand.weave_count, literal);
@@ -129,7 +129,7 @@ TEST_P(TingCardCSMatchesLiteral, waiting_or_not)
     CGameLogic& logic = CGameLogic::Instance();
     logic.SetMagicIndex(corpus.magic);
     size_t waiting = 0, total = 0;
-    for (const CorpusHand& hand : kqmj_bench::make_corpus(corpus.spec)) {
+    for (const CorpusHand& hand : kqmj_bench::make_corpus(corpus.recipe)) {
         bool fast = logic.isTingCardCS(hand.counts, hand.weaves, hand.weave_count);
         bool literal = kqmj_bench::literal_ting_cs(logic, hand.counts, hand.weaves, hand.weave_count);
         ASSERT_EQ(fast, literal) << describe(hand, corpus.magic);

@@ -227,7 +227,7 @@ TEST_F(Access, mask_sprites_and_animations)
     WidgetFun::runAnim(root(), "Anim", "img:1:2:.png");
     EXPECT_EQ(anim.getFrameFiles(), (std::vector<std::string> { "img1.png", "img2.png" }));
     WidgetFun::setFace(&anim, "img.png");
-    EXPECT_EQ(anim.getFrameCout(), 0) << "a spec without fields is one still image";
+    EXPECT_EQ(anim.getFrameCout(), 0) << "a pattern without fields is one still image";
     EXPECT_EQ(anim.content_size(), engine::Size(40, 20));
 }
 

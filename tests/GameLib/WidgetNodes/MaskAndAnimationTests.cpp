@@ -132,7 +132,7 @@ protected:
 TEST_F(AnimationTest, frame_specs_name_frames_or_one_still_image)
 {
     struct Case {
-        const char* spec;
+        const char* pattern;
         std::vector<std::string> files;
     };
     const Case cases[] = {
@@ -141,9 +141,9 @@ TEST_F(AnimationTest, frame_specs_name_frames_or_one_still_image)
         { "run:3:3:.png", { "run3.png" } },
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.spec);
+        SCOPED_TRACE(c.pattern);
         m_widget->set_visible(false);
-        m_widget->runFrames(c.spec);
+        m_widget->runFrames(c.pattern);
         EXPECT_EQ(m_widget->getFrameFiles(), c.files);
         EXPECT_EQ(m_widget->getFrameCout(), static_cast<int>(c.files.size()));
         EXPECT_TRUE(m_widget->is_visible());
@@ -160,7 +160,7 @@ TEST_F(AnimationTest, frame_specs_name_frames_or_one_still_image)
     frames(8);
     EXPECT_EQ(m_widget->texture()->pixels_wide(), 30) << "a still image never animates";
 
-    // An empty spec changes nothing at all.
+    // An empty pattern changes nothing at all.
     m_widget->runFrames("run:1:2:.png");
     m_widget->runFrames("");
     EXPECT_EQ(m_widget->getFrameCout(), 2);
@@ -240,7 +240,7 @@ TEST_F(AnimationTest, bad_input_is_reported_and_the_widget_goes_on)
     m_widget->runFrames("missing.png");
     EXPECT_TRUE(log().contains(" function:runFrames"));
 
-    // A spec whose range reaches the top of the int range still ends.
+    // A pattern whose range reaches the top of the int range still ends.
     m_widget->runFrames("x:2147483646:2147483647:.png");
     EXPECT_EQ(m_widget->getFrameFiles(), (std::vector<std::string> { "x2147483646.png", "x2147483647.png" }));
 }
