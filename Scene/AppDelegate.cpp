@@ -1,5 +1,6 @@
 #include "Scene/AppDelegate.h"
 
+#include "Bridge/TalkFiles.h"
 #include "GameLib/Game/Game/GameManagerBase.h"
 #include "Scene/KQGame.h"
 #include "engine/core/Log.h"
@@ -22,6 +23,8 @@ bool AppDelegate::did_finish_launching()
         director.set_gl_view(engine::GLView::create(default_view_name));
     director.set_display_stats(false);
     director.set_animation_interval(1.0f / 60.0f);
+    // Voice messages of earlier runs are other players' words: nothing of them outlives the run.
+    TalkVoiceFiles::shared().remove_leftovers();
     engine::Scene* scene = KQGame::scene();
     // After the scene was built: nothing in the start-up may rely on the seed.
     srand48(static_cast<long>(std::time(nullptr)));

@@ -20,6 +20,7 @@
 #include "engine/nodes/ui/Text.h"
 
 #include <cstdlib>
+#include <filesystem>
 
 using engine::KeyCode;
 using engine::Vec2;
@@ -88,6 +89,21 @@ TEST_F(KQGameTest, launch_asks_for_the_surface_names_the_view_and_runs_the_start
     EXPECT_TRUE(game->is_touch_enabled());
     EXPECT_EQ(game->touch_mode(), engine::Layer::TouchMode::AllAtOnce);
     EXPECT_TRUE(game->is_keyboard_enabled());
+}
+
+TEST_F(KQGameTest, launch_deletes_the_voice_messages_earlier_runs_left_behind)
+{
+    engine::Files& files = engine::Files::shared();
+    const std::string saved = files.writable_directory();
+    files.set_writable_directory(folder() + "writable");
+    write_file("writable/TableTalk3.arm", "voice of an earlier run");
+    write_file("writable/TableTalk3.wav", "voice of an earlier run");
+    write_file("writable/settings.json", "{}");
+    launch();
+    EXPECT_FALSE(std::filesystem::exists(folder() + "writable/TableTalk3.arm"));
+    EXPECT_FALSE(std::filesystem::exists(folder() + "writable/TableTalk3.wav"));
+    EXPECT_TRUE(std::filesystem::exists(folder() + "writable/settings.json")) << "only voice messages go";
+    files.set_writable_directory(saved);
 }
 
 TEST_F(KQGameTest, a_view_the_host_already_has_is_kept)

@@ -4,6 +4,10 @@
 #include "GameLib/Platform/PFKernel/CGPIndividualMission.h"
 #include "tests/platform/PlatformTestSupport.h"
 
+#include "Bridge/NativeCallbacks.h"
+
+#include <thread>
+
 namespace platformtest {
 
 namespace {
@@ -143,6 +147,23 @@ TEST_F(ProfileAtReferenceServer, each_change_reaches_the_server_and_only_kind_3_
     EXPECT_EQ(info.getUserNicName(), "新名字");
     EXPECT_EQ(info.getHeadHttp(), "") << "a successful head change (kind 5) changes nothing locally";
     EXPECT_EQ(info.getGender(), 2);
+    info.getIndividualMission().setMissionSink(nullptr);
+}
+
+TEST_F(ProfileAtReferenceServer, a_location_from_the_host_becomes_the_players_location_on_the_server)
+{
+    std::uint32_t self = sign_in("oHostGps");
+    UserInfo& info = UserInfo::Instance();
+    Recorder recorder;
+    info.getIndividualMission().setMissionSink(&recorder);
+    std::thread host([] { Native::GPSGetPos("28.23:112.94"); });
+    host.join();
+    ASSERT_TRUE(pump_until([&] { return !recorder.events.empty() && idle(info.getIndividualMission()); }));
+    EXPECT_EQ(recorder.events, (Events { "success 3" }));
+    auto account = store->find_account(self);
+    ASSERT_FALSE(account.is_error());
+    ASSERT_TRUE(account.value());
+    EXPECT_EQ(account.value()->location, "28.23:112.94");
     info.getIndividualMission().setMissionSink(nullptr);
 }
 

@@ -7,6 +7,8 @@
 #include "GameLib/Platform/PFDefine/ServerListData.h"
 #include "GameLib/Platform/PFDefine/TextField.h"
 
+#include "Bridge/NativeCallbacks.h"
+
 #include "engine/platform/Settings.h"
 
 #include <algorithm>
@@ -15,12 +17,20 @@ UserInfo::UserInfo()
     : m_kIndividualMission(ScriptData<std::string>("address").Value().c_str(), ScriptData<int>("Port").Value())
 {
     CGlobalUserInfo::setSink(this);
+    // Locations the host reports become the player's location on the logon server. The receiver
+    // looks the instance up when a location arrives, so one that comes late finds none.
+    Native::setGPSHandler([](const std::string& location) {
+        if (UserInfo* info = UserInfo::pInstance())
+            info->modeGPS(location);
+    });
 }
 
 UserInfo::~UserInfo()
 {
     // Its timers go with the TimeNode base.
     CGlobalUserInfo::setSink(nullptr);
+    if (UserInfo::pInstance() == this)
+        Native::setGPSHandler(nullptr);
 }
 
 tagGlobalUserData* UserInfo::getUserData()
