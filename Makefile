@@ -1,4 +1,6 @@
-# The two commands of the README. Both install what is missing, configure and build first.
+# The build targets behind the README's two commands: ./kqmj run and ./kqmj test install the
+# missing packages (make among them) and then call these. Each target installs what is missing,
+# configures and builds first.
 #   make run    build and start the desktop host
 #   make test   build and run the whole suite twice: normally (gcc, warnings as errors) and
 #               with AddressSanitizer + UndefinedBehaviorSanitizer (clang, fuzzers included)
@@ -33,13 +35,13 @@ build-asan: deps
 	cmake --build $(ASAN_DIR) -j $(JOBS)
 
 test-normal: build-test
-	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS)
+	cd $(TEST_DIR) && ctest --output-on-failure --no-tests=error -j $(JOBS)
 
 test-asan: build-asan
 	cd $(ASAN_DIR) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1 \
 	    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	    LSAN_OPTIONS=suppressions=$(SRC)/tools/setup/lsan.supp:print_suppressions=0 \
-	    ctest --output-on-failure -j $(JOBS)
+	    ctest --output-on-failure --no-tests=error -j $(JOBS)
 
 test: test-normal test-asan
 	@echo "all tests passed (normal and sanitizer builds)"

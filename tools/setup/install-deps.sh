@@ -25,14 +25,18 @@ if [ ${#missing[@]} -eq 0 ]; then
 fi
 
 echo "installing: ${missing[*]}"
+apt=(env DEBIAN_FRONTEND=noninteractive apt-get)
 if [ "$(id -u)" -eq 0 ]; then
-    as_root=()
+    "${apt[@]}" update -q
+    "${apt[@]}" install -y -q --no-install-recommends "${missing[@]}"
 elif command -v sudo >/dev/null 2>&1; then
-    as_root=(sudo)
+    sudo "${apt[@]}" update -q
+    sudo "${apt[@]}" install -y -q --no-install-recommends "${missing[@]}"
+elif [ -t 0 ] && command -v su >/dev/null 2>&1; then
+    # Debian installed with a root password has no sudo: ask for that password once.
+    echo "no sudo here: su asks for the root password to run apt-get"
+    su root -c "$(printf '%q ' "${apt[@]}" update -q) && $(printf '%q ' "${apt[@]}" install -y -q --no-install-recommends "${missing[@]}")"
 else
-    echo "error: missing packages (${missing[*]}) and neither root nor sudo" >&2
+    echo "error: missing packages (${missing[*]}); run this as root or as a user with sudo" >&2
     exit 1
 fi
-export DEBIAN_FRONTEND=noninteractive
-"${as_root[@]}" apt-get update -q
-"${as_root[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
