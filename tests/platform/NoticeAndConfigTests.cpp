@@ -7,6 +7,8 @@
 #include "GameLib/Platform/PFKernel/CGPublicNoticMission.h"
 #include "tests/platform/PlatformTestSupport.h"
 
+#include <fstream>
+
 namespace platformtest {
 
 namespace {
@@ -181,6 +183,54 @@ TEST_F(RemoteConfig, a_download_address_that_is_not_a_web_address_is_never_opene
     EXPECT_TRUE(opened.empty());
     EXPECT_TRUE(log.contains("refused"));
 }
+
+// The configuration as a deployment serves it: from the reference logon server's notices file,
+// fetched after a real sign-in.
+struct VersionCase {
+    const char* server_version;
+    bool opens;
+};
+
+class RemoteConfigAtReferenceServer : public RemoteConfig, public ::testing::WithParamInterface<VersionCase> {
+protected:
+    // The deployment's settings and server list with `notices_json` as the notices file.
+    std::filesystem::path config_with(const std::string& notices_json)
+    {
+        std::filesystem::path dir = folder / "config";
+        std::filesystem::create_directories(dir);
+        for (const char* name : { "logon.json", "servers.json" })
+            std::filesystem::copy_file(deployment_config() / name, dir / name);
+        std::ofstream(dir / "notices.json") << notices_json;
+        return dir;
+    }
+};
+
+TEST_P(RemoteConfigAtReferenceServer, a_sign_in_applies_the_served_configuration_then_checks_the_version)
+{
+    const std::string version = GetParam().server_version;
+    const std::string down = "http://127.0.0.1:18480/kqmj/download";
+    ScriptDataManager::getInterface()->setValue<std::string>("Title", "old");
+    start_reference_server(config_with(R"({ "notices": { "GameScriptNotic": {
+        "Title": "红中麻将", "ServerVersion": ")"
+        + version + R"(", "DownUrl": ")" + down + R"(" } } })"));
+    service = new GameScriptNet();
+
+    ASSERT_NE(sign_in("remote-config"), 0u);
+    ASSERT_TRUE(pump_until([&] {
+        return value("ServerVersion") == version && !service->getPublicNoticMission().isAlive()
+            && !UserInfo::Instance().getIndividualMission().isAlive();
+    })) << "ServerVersion \""
+        << value("ServerVersion") << "\", Title \"" << value("Title") << "\"";
+    EXPECT_EQ(value("Title"), "红中麻将");
+    EXPECT_EQ(value("DownUrl"), down);
+    EXPECT_EQ(opened, GetParam().opens ? std::vector<std::string> { down } : std::vector<std::string> {});
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, RemoteConfigAtReferenceServer,
+    ::testing::Values(VersionCase { "1.1.0", true }, VersionCase { "1.0.0", false }),
+    [](const ::testing::TestParamInfo<VersionCase>& param_info) {
+        return std::string(param_info.param.opens ? "newer" : "same");
+    });
 
 } // namespace
 

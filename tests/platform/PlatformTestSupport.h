@@ -235,10 +235,11 @@ protected:
         ScriptDataManager::getInterface()->setValue<int>("Port", static_cast<int>(port));
     }
 
-    // The reference logon server with the deployment's configuration and a fresh data folder.
-    void start_reference_server()
+    // The reference logon server with a fresh data folder and the deployment's configuration (or
+    // the one in `config_dir`).
+    void start_reference_server(const std::filesystem::path& config_dir = deployment_config())
     {
-        auto loaded = kqsrv::load_logon_config(std::string(KQ_SOURCE_DIR) + "/config");
+        auto loaded = kqsrv::load_logon_config(config_dir.string());
         ASSERT_FALSE(loaded.is_error()) << loaded.error().message;
         config = loaded.release_value();
         // Hashing is the slow part of a sign-in and proves nothing here.
@@ -256,6 +257,8 @@ protected:
     }
 
     std::uint16_t logon_port() const { return logon->port(); }
+
+    static std::filesystem::path deployment_config() { return std::filesystem::path(KQ_SOURCE_DIR) / "config"; }
 
     // Signs a WeChat player in at the reference server as the logon scene does (registering on
     // first use); the player's user id, 0 when it failed.
