@@ -7,10 +7,12 @@
 //         --benchmark_report_aggregates_only=true   (one command line)
 //
 // The skins and the scene are generated into a scratch folder at start: 100 rows of 10 widgets
-// each (a row node holding a nine-slice background, a head image, two texts, a check box, a
-// progress timer, a character-map label and a button with a title), mostly copies made by
-// "WidgetSkinChild".
+// each (a row node holding a nine-slice background, a head image, a hidden banker mark, two
+// texts, a check box, a progress timer, a character-map label and a button with a title),
+// mostly copies made by "WidgetSkinChild". A widget is a node that carries a WidgetUserInfo;
+// engine nodes a widget makes for itself (a button's title label) are not counted.
 
+#include "GameLib/Game/Widget/WidgetFun.h"
 #include "GameLib/Game/Widget/WidgetManager.h"
 #include "GameLib/Game/Widget/WidgetScenceXMLparse.h"
 #include "GameLib/Game/Widget/WidgetSkinXMLparse.h"
@@ -63,6 +65,9 @@ const char* kSkinFile = R"(<?xml version="1.0" encoding="UTF-8"?>
     <UserInfo Key="Idex" Value="0"/>
     <Widget9Sprite Name="Back" BackTexture="bench/btn.png" Size="1000 70" InsetsRect="10 10 80 30"/>
     <WidgetSkinChild SkinTempName="RowHead" Name="Head" Oder="1"/>
+    <WidgetImagic Name="Banker" TextureInfo="bench/on.png" Oder="1">
+      <Property Key="Visible" Value="false"/>
+    </WidgetImagic>
     <WidgetSkinChild SkinTempName="RowText" Name="Name" Oder="1"/>
     <WidgetSkinChild SkinTempName="RowText" Name="Score" Oder="1"/>
     <WidgetSkinChild SkinTempName="RowCheck" Name="Pick" Oder="1"/>
@@ -134,11 +139,12 @@ Fixture& fixture()
     return instance;
 }
 
-std::size_t countNodes(const engine::Node* node)
+// The widgets below `node` (itself not included).
+std::size_t countWidgets(engine::Node* node)
 {
-    std::size_t count = 1;
-    for (const engine::Node* child : node->get_children())
-        count += countNodes(child);
+    std::size_t count = 0;
+    for (engine::Node* child : node->get_children())
+        count += (WidgetFun::getUserInfo(child) ? 1 : 0) + countWidgets(child);
     return count;
 }
 
@@ -159,7 +165,7 @@ void buildScreen(benchmark::State& state, bool bReadSkins)
         f.scene().add_child(root.get());
         WidgetScenceXMLparse("Script/BenchScene.xml", root.get());
         state.PauseTiming();
-        widgets = countNodes(root.get()) - 1;
+        widgets = countWidgets(root.get());
         root->remove_from_parent();
         root = nullptr;
         engine::ReleasePool::current().drain();

@@ -41,7 +41,7 @@ void SliderMenu::SetButtonPosY(float fPosY)
     fPosY = std::clamp(fPosY, 0.0f, std::max(m_fMaxPosY, 0.0f));
     if (m_pControlItem)
         m_pControlItem->set_position(0.0f, fPosY);
-    m_fValue = fPosY / m_fMaxPosY * m_fMaxValue;
+    m_fValue = valueAt(fPosY, m_fMaxPosY);
     notifyTarget();
 }
 
@@ -50,15 +50,23 @@ void SliderMenu::SetButtonPosX(float fPosX)
     fPosX = std::clamp(fPosX, 0.0f, std::max(m_fMaxPosX, 0.0f));
     if (m_pControlItem)
         m_pControlItem->set_position(fPosX, 0.0f);
-    m_fValue = fPosX / m_fMaxPosX * m_fMaxValue;
+    m_fValue = valueAt(fPosX, m_fMaxPosX);
+}
+
+// A skin without "MaxValue" or "MaxPosY" leaves a range of 0 (the setters report it): such a
+// slider stays at 0 rather than dividing by it.
+float SliderMenu::valueAt(float fPos, float fMaxPos) const
+{
+    return fMaxPos > 0.0f ? fPos / fMaxPos * m_fMaxValue : 0.0f;
 }
 
 void SliderMenu::setActValue(float fValue)
 {
+    const float fFraction = m_fMaxValue > 0.0f ? fValue / m_fMaxValue : 0.0f;
     if (m_bMoveByX)
-        SetButtonPosX(fValue / m_fMaxValue * m_fMaxPosX);
+        SetButtonPosX(fFraction * m_fMaxPosX);
     else
-        SetButtonPosY(fValue / m_fMaxValue * m_fMaxPosY);
+        SetButtonPosY(fFraction * m_fMaxPosY);
 }
 
 bool SliderMenu::on_touch_began(engine::Touch& touch, engine::Event& event)

@@ -38,7 +38,8 @@ public:
     }
     void setTarget(Target target) { m_kTarget = std::move(target); }
 
-    // Must be > 0 (reported, stored all the same).
+    // Must be > 0 (reported, stored all the same). While a range is not above 0 the slider
+    // stays at position and value 0.
     void setMaxValue(float fValue);
     // Must be > 0 (reported, stored all the same); sets the range of both axes.
     void setMaxPosY(float fPos);
@@ -65,6 +66,7 @@ protected:
 
 private:
     void notifyTarget();
+    float valueAt(float fPos, float fMaxPos) const;
 
     float m_fMaxValue { 1.0f };
     float m_fMaxPosY { 1.0f };

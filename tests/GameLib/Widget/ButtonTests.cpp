@@ -183,6 +183,13 @@ TEST_F(Buttons, move_bindings_run_straight_moves_on_the_frame_clock)
     driver().run_frames(31);
     EXPECT_NEAR(other->position_x(), 500.0f, 0.01f);
     EXPECT_FALSE(widget("Panel")->is_visible()) << "ActionEnd ran";
+
+    // BackMove heads for its InPos in its MoveTime.
+    press("Button_Back");
+    driver().run_frames(16);
+    EXPECT_NEAR(other->position_x(), 250.0f, 0.01f);
+    driver().run_frames(15);
+    EXPECT_NEAR(other->position_x(), 0.0f, 0.01f);
 }
 
 TEST_F(Buttons, a_sound_binding_replaces_the_click_and_an_empty_one_silences_it)

@@ -102,6 +102,9 @@ const PropertyCase kCases[] {
       [](Node* n) { return str(as<engine::Sprite>(n).texture()->wrap_s() == engine::Texture::Wrap::Repeat); }, "true" },
     { "Imagic", "Color", "10 20 30", [](Node* n) { return str(n->color()); }, "10 20 30" },
     { "Imagic", "Color", "10 20", [](Node* n) { return str(n->color()); }, "255 255 255" },
+    // A frame that only the skin file's "LoadPlist" put into the cache.
+    { "Imagic", "FrameTexture", "img_right.png",
+      [](Node* n) { return str(as<engine::Sprite>(n).texture_rect()); }, "20 0 20 20" },
     { "Mask", "PixWidth", "4",
       [](Node* n) { return str(as<MaskSprite>(n).getPixWidth()); }, "0.1 0.2" },
 
@@ -153,6 +156,7 @@ const PropertyCase kCases[] {
       "img.png/255 255 255" },
     { "Button", "DisableTexture", "img.png", [](Node* n) { return as<ui::Button>(n).disabled_file(); }, "img.png" },
     { "Button", "Scale9", "true", [](Node* n) { return str(as<ui::Button>(n).is_scale9_enabled()); }, "true" },
+    { "NineButton", "ContentSize", "150 60", [](Node* n) { return str(n->content_size()); }, "150 60" },
     { "Button", "Enable", "false",
       [](Node* n) {
           auto& b = as<ui::Button>(n);
@@ -203,6 +207,9 @@ const PropertyCase kCases[] {
       [](Node* n) { return str(as<ui::ListView>(n).direction() == ui::ListView::Direction::Horizontal); }, "true" },
     { "List", "BackGroundColor", "9 9 9", [](Node* n) { return str(as<ui::ListView>(n).background_color()); }, "9 9 9" },
     { "List", "UpDate", "", [](Node* n) { return str(as<ui::ListView>(n).is_layout_dirty()); }, "false" },
+    { "ColouredList", "HideBack", "",
+      [](Node* n) { return str(as<ui::ListView>(n).background_color_type() == ui::Layout::BackGroundColorType::None); },
+      "true" },
     { "Rich", "ElementText", "3:255 0 0:20:你好",
       [](Node* n) {
           auto& r = as<ui::RichText>(n);
@@ -255,10 +262,22 @@ const PropertyCase kCases[] {
       },
       "img1.png,img3.png" },
     { "Anim", "DelayTime", "1.5", [](Node* n) { return str(as<AnimationWidget>(n).getDelayTime()); }, "1.5" },
+    { "Anim", "addPlist", "Frames/Anim.frames:img2.png",
+      [](Node*) {
+          engine::SpriteFrame* frame = engine::SpriteFrameCache::shared().get("strip_3.png");
+          return frame ? str(frame->rect()) : "none";
+      },
+      "40 0 20 10" },
     { "Panle", "Color", "9 8 7", [](Node* n) { return str(as<engine::LayerColor>(n).fill_color()); }, "9 8 7 255" },
     { "Panle", "Aple", "0.6", [](Node* n) { return str(int(n->opacity())); }, "153" },
     { "Clipper", "alphaThreshold", "0.5", [](Node* n) { return str(as<engine::ClippingNode>(n).alpha_threshold()); }, "0.5" },
     { "Clipper", "inverted", "true", [](Node* n) { return str(as<engine::ClippingNode>(n).is_inverted()); }, "true" },
+    { "Stenciled", "ClipperPos", "5 6",
+      [](Node* n) {
+          engine::Node* stencil = as<engine::ClippingNode>(n).stencil();
+          return stencil ? str(stencil->position()) : "none";
+      },
+      "5 6" },
 
     // A key of another type is ignored.
     { "Node", "ShowTxt", "x", [](Node* n) { return str(static_cast<int>(n->children_count())); }, "0" },

@@ -263,3 +263,21 @@ TEST_F(Creation, failures_are_reported_and_leave_the_parent_unchanged)
     EXPECT_NE(WidgetFun::getChildWidget(pWith, "AfterBroken"), nullptr);
     EXPECT_EQ(log().count("Switchcan't find function:"), 1u);
 }
+
+TEST_F(Creation, a_slider_skin_without_its_ranges_is_reported_and_stays_at_zero)
+{
+    auto* pSlider = kind<SliderMenu>(create("BareSider"));
+    ASSERT_NE(pSlider, nullptr);
+    EXPECT_EQ(log().count(" function:setMaxValue"), 1u);
+    EXPECT_EQ(log().count(" function:setMaxPosY"), 1u);
+
+    // Nothing to divide by: neither code nor a finger moves it, and its value stays a number.
+    WidgetFun::setSliderMenuActValue(root(), "BareSider", 5.0f);
+    EXPECT_EQ(pSlider->getValue(), 0.0f);
+    pSlider->set_position(200, 200);
+    driver().touch_began({ 200, 200 });
+    driver().touch_moved({ 200, 260 });
+    driver().touch_ended({ 200, 260 });
+    EXPECT_EQ(pSlider->getValue(), 0.0f);
+    EXPECT_EQ(pSlider->getControlItem()->position(), engine::Vec2(0, 0));
+}
