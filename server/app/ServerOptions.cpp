@@ -42,9 +42,10 @@ engine::Result<ServerOptions> ServerOptions::parse(const std::vector<std::string
             options.tls_certificate = value;
         else if (option == "--tls-key")
             options.tls_key = value;
-        else if (option == "--config")
+        else if (option == "--config") {
             options.config_dir = value;
-        else if (option == "--data")
+            options.config_given = true;
+        } else if (option == "--data")
             options.data_dir = value;
         else if (option == "--host")
             options.host = value;

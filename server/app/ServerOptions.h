@@ -17,6 +17,9 @@ struct ServerOptions {
     std::string tls_certificate;       // --tls-cert FILE (default <config>/tls/oauth.crt)
     std::string tls_key;               // --tls-key FILE (default <config>/tls/oauth.key)
     std::string config_dir { "config" }; // --config DIR
+    // Whether --config named the folder: only then does its cipher.json set the cipher tables
+    // (otherwise they are the process-wide ones, found as the client finds them).
+    bool config_given { false };
     std::string data_dir { "data" };     // --data DIR
     std::string host { "127.0.0.1" };    // --host ADDRESS
 

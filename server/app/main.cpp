@@ -3,6 +3,7 @@
 
 #include "engine/core/Log.h"
 #include "server/app/ServerOptions.h"
+#include "server/core/DeploymentCipher.h"
 #include "server/logon/LogonLaunch.h"
 #include "server/oauth/OAuthServer.h"
 
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <pthread.h>
 
 namespace {
@@ -41,10 +43,23 @@ int main(int argc, char** argv)
     std::error_code ignored;
     std::filesystem::create_directories(options.data_dir, ignored);
 
+    // A deployment folder named on the command line brings its own cipher constants; a broken
+    // file there stops the start rather than leaving clients unable to talk to us.
+    std::optional<kqwire::CipherTables> tables;
+    if (options.config_given) {
+        auto loaded = kqsrv::load_deployment_cipher(options.config_dir);
+        if (loaded.is_error()) {
+            std::fprintf(stderr, "kqmj-server: %s\n", loaded.error().message.c_str());
+            return 1;
+        }
+        tables = loaded.release_value();
+    }
+
     std::unique_ptr<kqsrv::LogonServer> logon;
     if (options.logon_port) {
         kqsrv::LogonLaunch launch;
         launch.config_dir = options.config_dir;
+        launch.tables = tables;
         launch.data_dir = options.data_dir;
         launch.host = options.host;
         launch.port = static_cast<std::uint16_t>(*options.logon_port);

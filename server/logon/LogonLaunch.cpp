@@ -10,6 +10,7 @@ engine::Result<std::unique_ptr<LogonServer>> launch_logon_server(const LogonLaun
     network.host = launch.host;
     network.port = launch.port;
     network.name = "logon";
+    network.tables = launch.tables;
     auto server = TRY(LogonServer::create(std::move(config), std::move(store), std::move(network)));
     server->start();
     return server;

@@ -5,6 +5,7 @@
 #include "server/logon/LogonServer.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace kqsrv {
@@ -14,6 +15,8 @@ struct LogonLaunch {
     std::string data_dir { "data" };
     std::string host { "127.0.0.1" };
     std::uint16_t port { 0 }; // 0: a free port, read back with LogonServer::port()
+    // The cipher constants; none: the process-wide ones (config/cipher.json as the client finds it).
+    std::optional<kqwire::CipherTables> tables;
 };
 
 // Loads, opens and starts the server on its own thread; it accepts connections on return.

@@ -182,6 +182,54 @@ TEST_F(MissionFixture, refused_connections_back_off_up_to_eight_seconds)
     EXPECT_FALSE(mission->isRetryPending());
 }
 
+TEST(SocketMission, refused_and_timed_out_attempts_arrive_as_errors_and_call_missions_retry)
+{
+    engine::LogCapture capture;
+    nettest::FullListener pending;
+    struct ErrorRecorder : CSocketMission {
+        using CSocketMission::CSocketMission;
+        std::vector<std::string> events;
+        bool onEventTCPSocketLink() override { return events.push_back("link"), true; }
+        bool onEventTCPSocketShut() override { return events.push_back("shut"), true; }
+        bool onEventTCPSocketError(int code) override
+        {
+            return events.push_back("error " + std::to_string(code)), true;
+        }
+        bool onEventTCPSocketRead(int, int, void*, int) override { return true; }
+    };
+    struct Case {
+        const char* what;
+        std::uint16_t port;
+        float dt;
+        int code;
+    } cases[] = {
+        { "refused", nettest::refused_port(), nettest::kWaitDt, 4 },
+        // Pending for good; whole-second frames reach the 5 s time-out (frame time) at once.
+        { "timed out", pending.port(), 1.0f, 0 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        capture.clear();
+        const std::string error = "error " + std::to_string(c.code);
+
+        ErrorRecorder plain("127.0.0.1", c.port);
+        EXPECT_TRUE(plain.start());
+        ASSERT_TRUE(pump_until([&] { return !plain.events.empty(); }, 20.0, c.dt));
+        EXPECT_EQ(plain.events, std::vector<std::string> { error });
+        EXPECT_FALSE(plain.isAlive());
+
+        // The call mission keeps its call and tries again later; nothing reaches its replies.
+        EchoMission calls("127.0.0.1", c.port);
+        calls.Echo("unanswered");
+        const std::string line = "EchoMission:onEventTCPSocketError " + std::to_string(c.code);
+        ASSERT_TRUE(pump_until([&] { return capture.contains(line); }, 20.0, c.dt));
+        EXPECT_TRUE(calls.isRetryPending());
+        EXPECT_EQ(calls.getQueuedCallCount(), 1u);
+        EXPECT_TRUE(calls.replies.empty());
+        EXPECT_EQ(capture.count("Connect 127.0.0.1"), 2u); // one each, no retry yet
+    }
+}
+
 TEST(SocketMission, start_while_connected_runs_the_link_handler_at_once)
 {
     engine::LogCapture capture;

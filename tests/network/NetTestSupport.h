@@ -12,9 +12,11 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <linux/sockios.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <string>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -172,6 +174,23 @@ public:
         }
     }
     bool eof() const { return m_eof; }
+
+    // Waits until the other end has acknowledged every byte written so far, that is until they all
+    // wait in its receive queue; false when that did not happen within `wall_seconds`.
+    bool wait_acknowledged(double wall_seconds = 10.0) const
+    {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(wall_seconds);
+        for (;;) {
+            int unacknowledged = 0;
+            if (::ioctl(m_fd, SIOCOUTQ, &unacknowledged) != 0)
+                return false;
+            if (unacknowledged == 0)
+                return true;
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    }
     std::vector<std::uint8_t>& received() { return m_received; }
 
     void close_connection()
@@ -187,6 +206,28 @@ private:
     std::uint16_t m_port { 0 };
     std::vector<std::uint8_t> m_received;
     bool m_eof { false };
+};
+
+// A listener on 127.0.0.1 whose accept queue is already full: the kernel drops further SYNs, so
+// a connection attempt to port() stays pending (its retry is a second of wall time away).
+class FullListener {
+public:
+    FullListener()
+        : m_peer(0)
+    {
+        m_filler = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address = loopback(m_peer.port());
+        EXPECT_EQ(::connect(m_filler, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    }
+    ~FullListener() { ::close(m_filler); }
+    FullListener(const FullListener&) = delete;
+    FullListener& operator=(const FullListener&) = delete;
+
+    std::uint16_t port() const { return m_peer.port(); }
+
+private:
+    RawPeer m_peer;
+    int m_filler { -1 };
 };
 
 } // namespace nettest

@@ -146,18 +146,53 @@ TEST_F(EngineFixture, reference_server_bytes_are_delivered_and_the_heartbeat_ech
     EXPECT_EQ(codec.got[1].payload, (Bytes { 7, 0, 0, 0 }));
 }
 
-TEST_F(EngineFixture, several_packets_in_one_write_arrive_whole_and_in_order)
+TEST_F(EngineFixture, several_packets_in_one_read_are_all_deciphered_then_delivered_in_order)
 {
     RawPeer peer;
     PeerCodec codec;
     link_and_key(peer, codec);
+    std::vector<std::uint32_t> cut_at_delivery;
+    sink.on_read = [&](int, int) {
+        cut_at_delivery.push_back(engine->getRecvPacketCount());
+        return true;
+    };
     peer.write(codec.stream({ { 3, 1, sequence(1) }, { 3, 2 }, { 3, 3, sequence(3000, 9) } }));
-    ASSERT_TRUE(pump_until([&] { return sink.messages.size() == 3; }));
+    // Every byte waits in the client's receive queue before the next frame, so its first read
+    // takes all three packets.
+    ASSERT_TRUE(peer.wait_acknowledged());
+    pump_frames(1);
+    ASSERT_EQ(sink.messages.size(), 3u);
+    EXPECT_EQ(cut_at_delivery, (std::vector<std::uint32_t> { 3, 3, 3 }));
     EXPECT_EQ(sink.messages[0].payload, sequence(1));
     EXPECT_TRUE(sink.messages[1].payload.empty());
     EXPECT_EQ(sink.messages[2].payload, sequence(3000, 9));
     EXPECT_EQ(sink.messages[2].sub, 3);
     EXPECT_EQ(engine->getRecvPacketCount(), 3u);
+}
+
+TEST_F(EngineFixture, refused_and_timed_out_attempts_reach_the_sink_as_errors_4_and_0)
+{
+    nettest::FullListener pending;
+    struct Case {
+        const char* what;
+        std::uint16_t port;
+        float dt;
+        const char* event;
+    } cases[] = {
+        { "refused", nettest::refused_port(), nettest::kWaitDt, "error 4" },
+        // Pending for good; whole-second frames reach the 5 s time-out (frame time) at once.
+        { "timed out", pending.port(), 1.0f, "error 0" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        sink = RecordingSink();
+        engine->connect("127.0.0.1", c.port);
+        ASSERT_TRUE(pump_until([&] { return !sink.events.empty(); }, 20.0, c.dt));
+        pump_frames(3, c.dt);
+        EXPECT_EQ(sink.events, std::vector<std::string> { c.event });
+        EXPECT_FALSE(engine->isAlive());
+        EXPECT_FALSE(engine->send(1, 1, nullptr, 0));
+    }
 }
 
 TEST_F(EngineFixture, packet_split_inside_its_header_is_delivered_once_whole)

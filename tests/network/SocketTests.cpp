@@ -129,13 +129,8 @@ TEST_F(SocketFixture, attempt_that_cannot_start_reports_error_4_from_the_next_pu
 
 TEST_F(SocketFixture, pending_attempt_times_out_after_five_seconds_of_frame_time)
 {
-    // A listener whose accept queue is full leaves further attempts pending.
-    RawPeer peer(0);
-    int filler = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address = nettest::loopback(peer.port());
-    ASSERT_EQ(::connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-
-    socket->connect("127.0.0.1", peer.port());
+    nettest::FullListener listener;
+    socket->connect("127.0.0.1", listener.port());
     for (int frame = 1; frame <= 6; ++frame) {
         pump_frames(1, 1.0f);
         ASSERT_TRUE(sink.events.empty()) << "frame " << frame;
@@ -144,7 +139,6 @@ TEST_F(SocketFixture, pending_attempt_times_out_after_five_seconds_of_frame_time
     EXPECT_EQ(sink.events, std::vector<std::string> { "timeout" });
     EXPECT_EQ(socket->getStatus(), SocketStatusDisconnected);
     EXPECT_TRUE(capture.contains("CSocket::onConnectTimeout no null."));
-    ::close(filler);
 }
 
 TEST_F(SocketFixture, outgoing_queue_past_its_cap_drops_the_link_with_error_0)

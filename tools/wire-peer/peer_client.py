@@ -338,7 +338,7 @@ class Client:
         rnd = random.Random(self.args.seed)
         link = self.open()
         link.send(1, 1, b"soak")
-        self.expect_echo(link, 1, 1, b"soak", "commands", "opening echo")
+        self.expect_echo(link, 1, 1, b"soak", "opening echo")
         sent = 0
         while sent < self.args.soak:
             wants = []

@@ -1,6 +1,5 @@
 #include "server/logon/peer/LogonTestPeer.h"
 
-#include "GameLib/Kernel/network/CipherConfig.h"
 #include "GameLib/Kernel/network/TCPHead.h"
 
 #include <arpa/inet.h>
@@ -24,9 +23,9 @@ void put_text(char* field, std::size_t size, const std::string& text)
 
 } // namespace
 
-LogonTestPeer::LogonTestPeer(int fd)
+LogonTestPeer::LogonTestPeer(int fd, const kqwire::CipherTables& tables)
     : m_fd(fd)
-    , m_tables(kqwire::cipher_tables())
+    , m_tables(tables)
 {
     std::uint32_t key = kqwire::initial_key(m_tables, static_cast<std::uint32_t>(std::time(nullptr)));
     m_up = { 0, key };
@@ -45,13 +44,13 @@ void LogonTestPeer::close()
     m_fd = -1;
 }
 
-engine::Result<std::unique_ptr<LogonTestPeer>> LogonTestPeer::connect(std::uint16_t port,
-                                                                      const std::string& local_address)
+engine::Result<std::unique_ptr<LogonTestPeer>> LogonTestPeer::connect(
+    std::uint16_t port, const std::string& local_address, const kqwire::CipherTables& tables)
 {
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return engine::Error::from_errno("peer: socket");
-    std::unique_ptr<LogonTestPeer> peer(new LogonTestPeer(fd));
+    std::unique_ptr<LogonTestPeer> peer(new LogonTestPeer(fd, tables));
     sockaddr_in local {};
     local.sin_family = AF_INET;
     if (inet_pton(AF_INET, local_address.c_str(), &local.sin_addr) != 1)

@@ -6,6 +6,7 @@
 //
 // Not thread-safe; one peer per thread.
 
+#include "GameLib/Kernel/network/CipherConfig.h"
 #include "GameLib/Kernel/network/WireCipher.h"
 #include "GameLib/Platform/PFDefine/CMD_LogonServer.h"
 
@@ -41,8 +42,9 @@ class LogonTestPeer {
 public:
     static constexpr std::chrono::milliseconds kPatience { 20000 };
 
+    // `tables`: the cipher constants to speak with (a server may run with its deployment's own).
     static engine::Result<std::unique_ptr<LogonTestPeer>> connect(std::uint16_t port,
-                                                                  const std::string& local_address = "127.0.0.1");
+        const std::string& local_address = "127.0.0.1", const kqwire::CipherTables& tables = kqwire::cipher_tables());
     ~LogonTestPeer();
     LogonTestPeer(const LogonTestPeer&) = delete;
     LogonTestPeer& operator=(const LogonTestPeer&) = delete;
@@ -67,13 +69,13 @@ public:
     void close();
 
 private:
-    explicit LogonTestPeer(int fd);
+    LogonTestPeer(int fd, const kqwire::CipherTables& tables);
     engine::Result<void> write_all(std::span<const std::uint8_t> bytes);
     // Reads what arrives within the time-out; false on close or time-out.
     bool fill(std::chrono::steady_clock::time_point deadline);
 
     int m_fd { -1 };
-    const kqwire::CipherTables& m_tables;
+    kqwire::CipherTables m_tables;
     kqwire::CipherStream m_up;
     kqwire::CipherStream m_down;
     bool m_first { true };

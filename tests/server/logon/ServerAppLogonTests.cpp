@@ -2,7 +2,12 @@
 
 #include "tests/server/logon/LogonFixture.h"
 
+#include "GameLib/Kernel/network/CipherConfig.h"
+
+#include <algorithm>
 #include <csignal>
+#include <fstream>
+#include <optional>
 #include <regex>
 #include <spawn.h>
 #include <sys/select.h>
@@ -100,6 +105,43 @@ std::uint16_t logon_port(const std::string& line)
     return std::regex_match(line, match, pattern) ? static_cast<std::uint16_t>(std::stoi(match[1])) : 0;
 }
 
+// The committed cipher constants with another map, step, addend and mask: a deployment of its own.
+kqwire::CipherTables other_cipher()
+{
+    kqwire::CipherTables builtin = kqwire::builtin_cipher_tables();
+    std::array<std::uint8_t, 256> map {};
+    std::reverse_copy(builtin.send_map.begin(), builtin.send_map.end(), map.begin());
+    auto tables = kqwire::make_cipher_tables(map, static_cast<std::uint8_t>(builtin.map_step + 2),
+        builtin.seed_multiplier, builtin.seed_addend ^ 0x1111u, builtin.key_mask ^ 0x5A5A5A5Au);
+    EXPECT_FALSE(tables.is_error());
+    return tables.value_or({});
+}
+
+std::string cipher_json(const kqwire::CipherTables& tables)
+{
+    std::string json = "{\"sendMap\":[";
+    for (std::size_t i = 0; i < tables.send_map.size(); ++i)
+        json += (i ? "," : "") + std::to_string(tables.send_map[i]);
+    json += "],\"mapStep\":" + std::to_string(tables.map_step);
+    json += ",\"seedMultiplier\":" + std::to_string(tables.seed_multiplier);
+    json += ",\"seedAddend\":" + std::to_string(tables.seed_addend);
+    json += ",\"keyMask\":" + std::to_string(tables.key_mask) + "}";
+    return json;
+}
+
+// Whether the server answers a logon request enciphered with `tables` (a server with other
+// constants fails the packet's check and drops the link).
+bool answers(std::uint16_t port, const kqwire::CipherTables& tables)
+{
+    auto peer = kqsrv::LogonTestPeer::connect(port, "127.0.0.1", tables);
+    if (peer.is_error())
+        return false;
+    auto request = kqsrv::logon_request("WeiXinoKQMJcipher", "not checked");
+    if (peer.value()->send_record(MDM_GP_LOGON, SUB_GP_LOGON_ACCOUNTS, request).is_error())
+        return false;
+    return !peer.value()->receive(std::chrono::seconds(10)).is_error();
+}
+
 TEST(ServerAppLogon, serves_sign_ins_from_a_new_data_folder_and_stops_on_each_signal)
 {
     kqsrv::LogonConfig config = deployment_config();
@@ -120,6 +162,46 @@ TEST(ServerAppLogon, serves_sign_ins_from_a_new_data_folder_and_stops_on_each_si
         EXPECT_EQ(server.signal_and_wait(signal), 0);
     }
     EXPECT_TRUE(std::filesystem::exists(data / "logon.sqlite"));
+}
+
+TEST(ServerAppLogon, the_config_folder_supplies_the_cipher_tables)
+{
+    const kqwire::CipherTables builtin = kqwire::builtin_cipher_tables();
+    const kqwire::CipherTables other = other_cipher();
+    ASSERT_NE(other, builtin);
+    struct Case {
+        const char* what;
+        std::optional<std::string> file; // cipher.json in the folder; none: no such file
+        const kqwire::CipherTables* spoken; // the tables the server must speak; null: no start
+    } cases[] = {
+        { "a file of its own", cipher_json(other), &other },
+        { "no file: the built-in tables", std::nullopt, &builtin },
+        { "a broken file", std::string(R"({"sendMap":[0,0],"mapStep":1})"), nullptr },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::path config = scratch_folder(test_name() + "-config");
+        std::filesystem::create_directories(config);
+        for (const auto& entry : std::filesystem::directory_iterator(std::string(KQ_SOURCE_DIR) + "/config")) {
+            if (entry.path().filename() != "cipher.json")
+                std::filesystem::copy_file(entry.path(), config / entry.path().filename());
+        }
+        if (c.file)
+            std::ofstream(config / "cipher.json") << *c.file;
+
+        ServerProcess server;
+        ASSERT_TRUE(server.start(
+            { "--logon-port", "0", "--data", scratch_folder(test_name()).string(), "--config", config.string() }));
+        if (!c.spoken) {
+            EXPECT_EQ(server.wait(), 1);
+            continue;
+        }
+        std::uint16_t port = logon_port(server.read_line());
+        ASSERT_NE(port, 0);
+        EXPECT_TRUE(answers(port, *c.spoken));
+        EXPECT_FALSE(answers(port, *c.spoken == builtin ? other : builtin));
+        EXPECT_EQ(server.signal_and_wait(SIGTERM), 0);
+    }
 }
 
 TEST(ServerAppLogon, a_config_folder_without_the_logon_files_is_an_error)
