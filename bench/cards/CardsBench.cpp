@@ -1,10 +1,16 @@
-// The hand split and the waiting searches, fast against literal, over two fixed corpora:
-//   Random     hands dealt at random from the Hongzhong wall (the Changsha ones from the suits)
-//   WorstCase  four red dragons (five once getTingCardHZ adds its own) beside nine cards drawn
-//              mostly from one suit: every index has a peng candidate and most runs a chi one
+// The hand split and the waiting searches, fast against literal, over fixed corpora:
+//   Random          hands dealt at random from the Hongzhong wall (the Changsha ones from the
+//                   suits)
+//   WorstCase       four red dragons (five once getTingCardHZ adds its own) beside nine cards
+//                   drawn mostly from one suit: every index has a peng candidate and most runs a
+//                   chi one; for isTingCardCS, suit cards only and no magic card
+//   WorstCaseMagic  isTingCardCS only: the same four red dragons with the red dragon as the
+//                   magic card, as getTingCardHZ leaves it; every split the search tries has
+//                   four wild cards to place (a fifth cannot occur: honours are never tried)
 // Each benchmark iteration runs the whole corpus once and times every call on its own; the
 // counters give the per-call median, 99th percentile, maximum and mean in microseconds, and on
-// the literal runs x_median and x_mean, the literal time over the fast time on the same corpus.
+// the literal runs x_median and x_mean, the literal time over the fast time on the same corpus;
+// the isTingCardCS runs also count the waiting hands.
 // Before timing, both implementations run over the corpus and must agree item for item.
 //
 //   build/test/bench/cards/kqmj_cards_bench --benchmark_counters_tabular=true
@@ -31,7 +37,7 @@ namespace {
 
 constexpr uint8_t kRed = 31;
 
-enum class Corpus { Random, WorstCase };
+enum class Corpus { Random, WorstCase, WorstCaseMagic };
 enum class Impl { Fast, Literal };
 
 // Hongzhong hands for getTingCardHZ (13 cards) and AnalyseCard (14 cards).
@@ -52,11 +58,11 @@ const std::vector<CorpusHand>& hz_hands(Corpus corpus, uint8_t cards)
     return hands;
 }
 
-// Changsha hands (13 cards, no magic card) for isTingCardCS.
+// Changsha hands (13 cards) for isTingCardCS; only WorstCaseMagic holds magic cards.
 const std::vector<CorpusHand>& cs_hands(Corpus corpus)
 {
-    static std::vector<CorpusHand> cache[2];
-    auto& hands = cache[corpus == Corpus::WorstCase];
+    static std::vector<CorpusHand> cache[3];
+    auto& hands = cache[static_cast<int>(corpus)];
     if (hands.empty()) {
         CorpusRecipe recipe { .seed = 7003, .count = 1000, .cards = 13, .red_in_wall = false };
         if (corpus == Corpus::WorstCase) {
@@ -64,10 +70,22 @@ const std::vector<CorpusHand>& cs_hands(Corpus corpus)
             recipe.seed = 7103;
             recipe.count = 200;
             recipe.one_suit_bias = true;
+        } else if (corpus == Corpus::WorstCaseMagic) {
+            // Few hands: the literal enumeration takes up to seconds on one of them.
+            recipe.seed = 7203;
+            recipe.count = 24;
+            recipe.min_red = recipe.max_red = 4;
+            recipe.red_in_wall = true;
+            recipe.one_suit_bias = true;
         }
         hands = kqmj_bench::make_corpus(recipe);
     }
     return hands;
+}
+
+uint8_t cs_magic(Corpus corpus)
+{
+    return corpus == Corpus::WorstCaseMagic ? kRed : MAX_INDEX;
 }
 
 bool same_items(const AnalyseItemList& a, const AnalyseItemList& b)
@@ -239,9 +257,16 @@ void BM_TingCardHZ(benchmark::State& state, Corpus corpus, Impl impl)
 void BM_TingCardCS(benchmark::State& state, Corpus corpus, Impl impl)
 {
     if (impl == Impl::Fast)
-        run_timed(state, cs_hands(corpus), MAX_INDEX, "tingCS", ting_cs_fast);
+        run_timed(state, cs_hands(corpus), cs_magic(corpus), "tingCS", ting_cs_fast);
     else
-        run_timed(state, cs_hands(corpus), MAX_INDEX, "tingCS", ting_cs_literal, ting_cs_fast);
+        run_timed(state, cs_hands(corpus), cs_magic(corpus), "tingCS", ting_cs_literal, ting_cs_fast);
+    // A corpus that is nearly all waiting mostly stops at the first card tried.
+    CGameLogic& logic = CGameLogic::Instance();
+    logic.SetMagicIndex(cs_magic(corpus));
+    double waiting = 0;
+    for (const CorpusHand& hand : cs_hands(corpus))
+        waiting += logic.isTingCardCS(hand.counts, hand.weaves, hand.weave_count) ? 1 : 0;
+    state.counters["waiting"] = waiting;
 }
 
 } // namespace
@@ -258,3 +283,8 @@ BENCHMARK_CAPTURE(BM_TingCardCS, Random_Fast, Corpus::Random, Impl::Fast)->Unit(
 BENCHMARK_CAPTURE(BM_TingCardCS, Random_Literal, Corpus::Random, Impl::Literal)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_TingCardCS, WorstCase_Fast, Corpus::WorstCase, Impl::Fast)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_TingCardCS, WorstCase_Literal, Corpus::WorstCase, Impl::Literal)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_TingCardCS, WorstCaseMagic_Fast, Corpus::WorstCaseMagic, Impl::Fast)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_TingCardCS, WorstCaseMagic_Literal, Corpus::WorstCaseMagic, Impl::Literal)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(1);

@@ -14,7 +14,7 @@ namespace kqmj_bench {
 bool literal_analyse_card(const KQMJ::CGameLogic& logic, const uint8_t counts[KQMJ::MAX_INDEX],
                           const KQMJ::tagWeaveItem weaves[], uint8_t weave_count, KQMJ::AnalyseItemList& items);
 
-// getTingCardHZ: sets the logic's magic index to the red dragon, as the original does.
+// getTingCardHZ: sets the logic's magic index to the red dragon, as CGameLogic::getTingCardHZ does.
 void literal_ting_hz(KQMJ::CGameLogic& logic, const uint8_t counts[KQMJ::MAX_INDEX], const KQMJ::tagWeaveItem weaves[],
                      uint8_t weave_count, std::vector<uint8_t>& cards);
 

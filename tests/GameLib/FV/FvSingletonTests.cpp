@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 
 namespace {
 
@@ -32,17 +33,66 @@ TEST(FvSingleton, instance_is_created_on_first_use_and_cleared_on_destruction)
     EXPECT_EQ(Counter::pInstance(), nullptr);
 }
 
-TEST(FvSingleton, second_instance_reports_and_wins_and_the_old_one_does_not_clear_it)
+namespace {
+
+// The two registries side by side: how a kind reads its registration and what its second
+// registration reports (the report ends in the constructor's name).
+template<typename T>
+struct Registry;
+template<>
+struct Registry<Counter> {
+    static constexpr const char* name = "FvSingleton";
+    static Counter* registered() { return Counter::pInstance(); }
+    static constexpr const char* report = " function:FvSingleton line:";
+};
+template<>
+struct Registry<ServiceBase> {
+    static constexpr const char* name = "FvSingletonBase";
+    static ServiceBase* registered() { return ServiceBase::pInstanceBase(); }
+    static constexpr const char* report = " function:FvSingletonBase line:";
+};
+
+template<typename T>
+class Registration : public ::testing::Test {};
+using Kinds = ::testing::Types<Counter, ServiceBase>;
+struct KindName {
+    template<typename T>
+    static std::string GetName(int) { return Registry<T>::name; }
+};
+
+} // namespace
+
+TYPED_TEST_SUITE(Registration, Kinds, KindName);
+
+TYPED_TEST(Registration, second_instance_reports_and_wins_and_the_old_one_does_not_clear_it)
 {
+    using R = Registry<TypeParam>;
     engine::LogCapture capture;
-    auto* first = new Counter;
-    auto* second = new Counter;
-    EXPECT_EQ(capture.count("function:FvSingleton"), 1u);
-    EXPECT_EQ(Counter::pInstance(), second);
+    auto* first = new TypeParam;
+    EXPECT_EQ(capture.count(R::report), 0u);
+    auto* second = new TypeParam;
+    EXPECT_EQ(capture.count(R::report), 1u);
+    EXPECT_EQ(capture.lines().size(), 1u);
+    EXPECT_EQ(R::registered(), second);
     delete first;
-    EXPECT_EQ(Counter::pInstance(), second);
+    EXPECT_EQ(R::registered(), second);
     delete second;
-    EXPECT_EQ(Counter::pInstance(), nullptr);
+    EXPECT_EQ(R::registered(), nullptr);
+}
+
+TYPED_TEST(Registration, an_instance_outlived_by_a_later_registration_leaves_that_one_registered)
+{
+    using R = Registry<TypeParam>;
+    engine::LogCapture capture;
+    auto* old = new TypeParam;
+    delete new TypeParam; // the newer one goes first and clears the registration
+    EXPECT_EQ(R::registered(), nullptr);
+    auto* fresh = new TypeParam; // nothing registered: no report
+    EXPECT_EQ(capture.count(R::report), 1u);
+    delete old;
+    EXPECT_EQ(R::registered(), fresh);
+    delete fresh;
+    EXPECT_EQ(R::registered(), nullptr);
 }
 
 TEST(FvSingletonBase, instance_base_reports_when_missing)

@@ -114,8 +114,9 @@ TEST_F(ScriptValueTest, missing_and_malformed_files_add_nothing_and_say_why)
 
 TEST_F(ScriptValueTest, placeholders_are_filled_in_argument_order_from_the_start)
 {
-    store().setValue("Round", "第#局/共#局");
-    store().setValue("Plain", "no placeholder");
+    // The templates as the start-up files leave them: "RoundTxt" is "第#局/共#局" and
+    // "SeenEarlier" is the "#+#" that ReplaceStr put over "#|#".
+    load_start_up_files();
     struct Case {
         std::string a, b, c, expected;
     };
@@ -126,14 +127,15 @@ TEST_F(ScriptValueTest, placeholders_are_filled_in_argument_order_from_the_start
         { "1", "2", "3", "第1局/共2局" },   // more values than placeholders
     };
     for (const auto& c : cases)
-        EXPECT_EQ(utility::getScriptReplaceValueStr("Round", c.a, c.b, c.c), c.expected) << c.a << "," << c.b;
-    EXPECT_EQ(utility::getScriptReplaceValueStr("Round", "5"), "第5局/共#局");
-    EXPECT_EQ(utility::getScriptReplaceValueStr("Plain", "5"), "no placeholder");
+        EXPECT_EQ(utility::getScriptReplaceValueStr("RoundTxt", c.a, c.b, c.c), c.expected) << c.a << "," << c.b;
+    EXPECT_EQ(utility::getScriptReplaceValueStr("RoundTxt", "5"), "第5局/共#局");
+    EXPECT_EQ(utility::getScriptReplaceValueStr("SeenEarlier", "1", "2", ""), "1+2");
+    EXPECT_EQ(utility::getScriptReplaceValueStr("HomeExitKeyBack", "5"), "确定要退出游戏吗？");
 
     // Integers are written in decimal, strings as they are.
-    EXPECT_EQ(utility::getScriptReplaceValue("Round", 12, std::string("30")), "第12局/共30局");
-    EXPECT_EQ(utility::getScriptReplaceValue("Round", -3), "第-3局/共#局");
-    EXPECT_EQ(utility::getScriptReplaceValue("Round", 1u, "x", 9LL), "第1局/共x局");
+    EXPECT_EQ(utility::getScriptReplaceValue("RoundTxt", 12, std::string("30")), "第12局/共30局");
+    EXPECT_EQ(utility::getScriptReplaceValue("RoundTxt", -3), "第-3局/共#局");
+    EXPECT_EQ(utility::getScriptReplaceValue("RoundTxt", 1u, "x", 9LL), "第1局/共x局");
 }
 
 TEST_F(ScriptValueTest, clear_empties_every_kind_and_set_value_overwrites)

@@ -2,6 +2,8 @@
 
 #include "engine/core/Log.h"
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -262,4 +264,51 @@ TEST_F(TimeManagerTest, an_owner_destroying_itself_in_its_own_callback_is_safe)
     frame(0.1f);
     frame(0.1f);
     EXPECT_EQ(manager.timerCount(), 0u);
+}
+
+TEST_F(TimeManagerTest, on_fixed_frames_callbacks_run_frame_exact_and_react_to_each_other)
+{
+    auto& manager = TimeManager::Instance();
+    std::vector<std::string> log;
+    auto note = [&](const char* name) { log.push_back(std::to_string(driver().frames_run() + 1) + ":" + name); };
+    Actor a, b, c, d;
+    a.action = [&] {
+        note("A");
+        if (a.calls == 1)
+            manager.addCerterTimeCB(&Actor::run, &d, 0.0f, false);
+    };
+    Time_CBInfo* c_timer = nullptr;
+    b.action = [&] {
+        note("B");
+        if (b.calls == 3)
+            manager.removeByTime_CBInfo(c_timer);
+    };
+    c.action = [&] { note("C"); };
+    d.action = [&] { note("D"); };
+    manager.addCerterTimeCB(&Actor::run, &a, 0.5f, true);
+    manager.addCerterTimeCB(&Actor::run, &b, 0.25f, true);
+    c_timer = manager.addCerterTimeCB(&Actor::run, &c, 0.375f, true);
+
+    driver().run_frames(8);
+    // D, registered by A in frame 4, first runs in frame 5; C, removed by B in frame 6 before
+    // its turn there, never runs again.
+    EXPECT_EQ(log, (std::vector<std::string> { "2:B", "3:C", "4:A", "4:B", "5:D", "6:B", "8:A", "8:B" }));
+    EXPECT_EQ(manager.timerCount(), 2u);
+}
+
+TEST_F(TimeManagerTest, on_fixed_frames_a_period_counts_from_the_frame_it_fired_in_and_a_late_frame_fires_once)
+{
+    std::vector<std::uint64_t> fired;
+    Actor owner;
+    owner.action = [&] { fired.push_back(driver().frames_run() + 1); };
+    TimeManager::Instance().addCerterTimeCB(&Actor::run, &owner, 0.3f, true);
+
+    // 0.3 s is 2.4 frames: each call is due in the third frame after the last one. Counting
+    // from the due times instead would call it more often.
+    driver().run_frames(24);
+    EXPECT_EQ(fired, (std::vector<std::uint64_t> { 3, 6, 9, 12, 15, 18, 21, 24 }));
+    // A two-second frame is one call, and the period starts again from it.
+    driver().run_frames(1, 2.0f);
+    driver().run_frames(3);
+    EXPECT_EQ(fired, (std::vector<std::uint64_t> { 3, 6, 9, 12, 15, 18, 21, 24, 25, 28 }));
 }
