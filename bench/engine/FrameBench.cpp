@@ -9,40 +9,9 @@
 #include "engine/nodes/Scene.h"
 #include "engine/testing/FrameDriver.h"
 
+#include "AllocationCounter.h"
+
 #include <benchmark/benchmark.h>
-
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-// --- Allocation counter: every operator new of the process goes through here (the library's
-// array forms call these). -----------------------------------------------------------------------
-
-namespace {
-std::atomic<std::size_t> g_allocations { 0 };
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-
-// gcc takes the free() in a replacement delete for a mismatch with operator new.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -124,13 +93,13 @@ void BM_EngineFrame(benchmark::State& state)
     for (Node* group : driver.scene().get_children())
         nodes += 1 + group->children_count();
 
-    std::size_t allocations_before = g_allocations.load();
+    long long allocations_before = allocation_count();
     std::size_t frames = 0;
     for (auto _ : state) {
         Director::main().frame(1.0f / 60.0f, &canvas);
         ++frames;
     }
-    std::size_t allocations = g_allocations.load() - allocations_before;
+    long long allocations = allocation_count() - allocations_before;
 
     state.counters["nodes"] = static_cast<double>(nodes);
     state.counters["actions"] = static_cast<double>(ActionManager::main().number_of_running_actions());

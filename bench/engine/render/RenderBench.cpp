@@ -15,38 +15,11 @@
 #include "engine/testing/SdlScreenSurface.h"
 #include "host/gallery/Gallery.h"
 
+#include "AllocationCounter.h"
+
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <filesystem>
-#include <new>
-
-namespace {
-std::atomic<std::size_t> g_allocations { 0 };
-} // namespace
-
-// Counts every allocation of the process (the array forms call these).
-void* operator new(std::size_t size)
-{
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -67,12 +40,12 @@ void BM_GalleryFrame(benchmark::State& state)
     auto driver = pixel_driver();
     driver->run_scene(gallery::create_scene());
     driver->run_frames(120); // every text rasterised, every texture uploaded
-    std::size_t allocations = 0;
+    long long allocations = 0;
     std::size_t frames = 0;
     for (auto _ : state) {
-        std::size_t before = g_allocations.load(std::memory_order_relaxed);
+        long long before = allocation_count();
         driver->run_frames(1);
-        allocations += g_allocations.load(std::memory_order_relaxed) - before;
+        allocations += allocation_count() - before;
         ++frames;
     }
     state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(frames);

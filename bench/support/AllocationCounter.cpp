@@ -23,6 +23,9 @@ void* operator new(std::size_t size)
     throw std::bad_alloc();
 }
 
+// gcc takes the free() in a replacement delete for a mismatch with operator new.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void operator delete(void* p) noexcept
 {
     std::free(p);
@@ -32,3 +35,4 @@ void operator delete(void* p, std::size_t) noexcept
 {
     std::free(p);
 }
+#pragma GCC diagnostic pop
