@@ -10,7 +10,9 @@ SRC := $(CURDIR)
 RUN_DIR := build/release
 TEST_DIR := build/test
 ASAN_DIR := build/asan
-CMAKE_COMMON := -G Ninja -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
+# ccache, when the machine has it, makes rebuilds in several work trees cheap; it is optional.
+LAUNCHER := $(if $(shell command -v ccache 2>/dev/null),-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+CMAKE_COMMON := -G Ninja -DCMAKE_EXPORT_COMPILE_COMMANDS=ON $(LAUNCHER)
 
 .PHONY: run test deps build-run build-test build-asan test-normal test-asan clean
 
