@@ -21,7 +21,9 @@ const char* ServerOptions::usage()
 {
     return "usage: kqmj-server [--logon-port N] [--oauth-port N] [--oauth-tls-port N]\n"
            "                   [--tls-cert FILE] [--tls-key FILE] [--config DIR] [--data DIR] [--host ADDRESS]\n"
-           "  a port of 0 takes a free port; each part runs only when its port is given\n";
+           "  a port of 0 takes a free port; each part runs only when its port is given\n"
+           "  without --tls-cert/--tls-key and <config>/tls/oauth.{crt,key}, the https listener makes a\n"
+           "  throw-away self-signed pair in <data>/tls/ on first use\n";
 }
 
 engine::Result<ServerOptions> ServerOptions::parse(const std::vector<std::string>& arguments)
@@ -38,11 +40,13 @@ engine::Result<ServerOptions> ServerOptions::parse(const std::vector<std::string
             options.logon_port = TRY(parse_port(option, value));
         else if (option == "--oauth-tls-port")
             options.oauth_tls_port = TRY(parse_port(option, value));
-        else if (option == "--tls-cert")
+        else if (option == "--tls-cert") {
             options.tls_certificate = value;
-        else if (option == "--tls-key")
+            options.tls_files_given = true;
+        } else if (option == "--tls-key") {
             options.tls_key = value;
-        else if (option == "--config") {
+            options.tls_files_given = true;
+        } else if (option == "--config") {
             options.config_dir = value;
             options.config_given = true;
         } else if (option == "--data")
