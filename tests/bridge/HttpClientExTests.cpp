@@ -216,6 +216,9 @@ TEST_F(HttpClient, a_burst_of_requests_shares_one_worker_and_a_few_connections)
         response.set_content(request.matches[1].str(), "text/plain");
     });
     server.start();
+    // The server starts its own thread pool once it runs; one answered request shows it has.
+    ASSERT_EQ(fetch(server.root() + "/n/0").body, "0");
+    most_at_once = 0;
     auto* client = HttpClientEx::getInstance();
     int threads_before = thread_count();
     ASSERT_GT(threads_before, 0);
@@ -253,6 +256,8 @@ TEST_F(HttpClient, destroying_a_client_with_transfers_in_flight_stops_them_and_c
     server.routes().Get("/quick",
         [](const httplib::Request&, httplib::Response& response) { response.set_content("quick", "text/plain"); });
     server.start();
+    // The server starts its own thread pool once it runs; one answered request shows it has.
+    ASSERT_EQ(fetch(server.root() + "/quick").body, "quick");
     int threads_before = thread_count();
     int callbacks = 0;
     std::vector<engine::RefPtr<HttpRequest>> requests;
