@@ -67,7 +67,9 @@ protected:
     {
         PlatformFixture::SetUp();
         start_reference_server();
-        address = "--address 127.0.0.1 --port " + std::to_string(logon_port()) + " --timeout 30";
+        // The probe's deployment (account password, cipher tables) is the one the server was given.
+        address = "--address 127.0.0.1 --port " + std::to_string(logon_port()) + " --timeout 30 --config "
+            + deployment_config().string();
     }
     std::string address;
 };
