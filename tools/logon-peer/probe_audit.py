@@ -84,7 +84,7 @@ class ProbeAudit:
             print("   server: " + line)
         tally = [l for l in out.splitlines() if "request checks passed" in l]
         print("   server: " + (tally[-1] if tally else "no summary"))
-        self.c.check(rc == 0 and not bad, "every request the probe sent matches the text")
+        self.c.check(rc == 0 and not bad, "every request the probe sent matches the wire format")
         if self.args.keep_logs:
             print(out)
 
