@@ -37,6 +37,10 @@ TEST(ServerOptions, reads_every_option_and_derives_the_tls_files_from_the_config
     EXPECT_EQ(defaults.value().data_dir, "data");
     EXPECT_EQ(defaults.value().host, "127.0.0.1");
 
+    auto twice = kqsrv::ServerOptions::parse({ "--logon-port", "1", "--data", "a", "--logon-port", "2" });
+    ASSERT_FALSE(twice.is_error()) << twice.error().message;
+    EXPECT_EQ(twice.value().logon_port, 2) << "the last one counts";
+
     auto given = kqsrv::ServerOptions::parse({ "--tls-cert", "a.crt", "--tls-key=a.key" });
     ASSERT_FALSE(given.is_error());
     EXPECT_EQ(given.value().tls_certificate, "a.crt");
