@@ -23,10 +23,9 @@ Image felt()
         for (int x = 0; x < image.width; ++x) {
             float dx = (x - 640.0f) / 700.0f, dy = (y - 330.0f) / 420.0f;
             float t = std::min(1.0f, std::sqrt(dx * dx + dy * dy));
-            Color4B c = mix(centre, edge, t * t);
-            if ((x * 7 + y * 13) % 11 == 0) // a faint weave so the cloth does not look like plastic
-                c = mix(c, { 0, 0, 0, 255 }, 0.04f);
-            image.set_pixel(x, y, c);
+            // Quantised to whole steps so the file stays small: the bands are too faint to see.
+            float q = std::floor(t * t * 48.0f) / 48.0f;
+            image.set_pixel(x, y, mix(centre, edge, q));
         }
     }
     // The playing area: a slightly lighter rounded field inside the rail.
@@ -43,19 +42,19 @@ Image compass()
     fill_circle(image, 90, 90, 44, { 8, 20, 16, 255 });
     fill_circle(image, 90, 90, 41, { 22, 46, 38, 255 });
     const Color4B ink { 210, 230, 216, 255 };
-    draw_text(image, "东", 26, ink, kNone, 90, 156);
-    draw_text(image, "南", 26, ink, kNone, 156, 90);
-    draw_text(image, "西", 26, ink, kNone, 90, 24);
-    draw_text(image, "北", 26, ink, kNone, 24, 90);
+    draw_text(image, "东", 26, ink, kNone, 90, 148);
+    draw_text(image, "南", 26, ink, kNone, 148, 90);
+    draw_text(image, "西", 26, ink, kNone, 90, 32);
+    draw_text(image, "北", 26, ink, kNone, 32, 90);
     return image;
 }
 
 // One seat's turn light on the compass rim (drawn for the bottom side; the scene turns it).
 Image turn_light()
 {
-    Image image(120, 22);
-    fill_round_rect(image, 0, 0, 120, 22, 11, { 255, 238, 140, 255 }, { 255, 170, 30, 255 });
-    fill_round_rect(image, 10, 3, 100, 7, 4, { 255, 255, 255, 140 }, { 255, 255, 255, 30 });
+    Image image(120, 16);
+    fill_round_rect(image, 0, 0, 120, 16, 8, { 255, 238, 140, 255 }, { 255, 170, 30, 255 });
+    fill_round_rect(image, 10, 2, 100, 5, 3, { 255, 255, 255, 140 }, { 255, 255, 255, 30 });
     return image;
 }
 
