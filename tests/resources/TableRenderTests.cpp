@@ -5,6 +5,7 @@
 #include "tests/resources/TablePackFixture.h"
 #include "tests/resources/TableSample.h"
 
+#include "GameLib/Game/Widget/WidgetUserInfo.h"
 #include "engine/media/Image.h"
 #include "engine/testing/SdlScreenSurface.h"
 #include "tests/engine/platform/TestFolder.h"
@@ -45,7 +46,9 @@ protected:
     {
         driver().set_surface(engine::testing::SdlScreenSurface::create({ 1280, 720 }));
         driver().run_frames(2);
-        const std::string path = fresh_test_folder() + name;
+        if (m_folder.empty())
+            m_folder = fresh_test_folder();
+        const std::string path = m_folder + name;
         auto captured = driver().capture(path);
         EXPECT_FALSE(captured.is_error());
         auto loaded = engine::load_image(path);
@@ -53,6 +56,9 @@ protected:
         std::printf("captured %s\n", path.c_str());
         return loaded.is_error() ? engine::Image() : loaded.value();
     }
+
+private:
+    std::string m_folder;
 };
 
 TEST_F(TableRender, the_dealt_table_matches_its_stored_picture)
@@ -87,3 +93,57 @@ TEST_F(TableRender, the_dealt_table_matches_its_stored_picture)
 }
 
 } // namespace
+
+namespace {
+
+// The name of a widget, for messages.
+std::string name_of(engine::Node* node)
+{
+    WidgetUserInfo* info = WidgetFun::getUserInfo(node);
+    return info ? info->kName : "(unnamed)";
+}
+
+// Every visible drawn part of a panel must lie on the 1280 x 720 screen (one pixel of slack).
+void expect_on_screen(engine::Node* node, const std::string& panel)
+{
+    if (!node->is_visible())
+        return;
+    // A slider is a menu as large as the window; its knob is the part that is drawn.
+    WidgetUserInfo* info = WidgetFun::getUserInfo(node);
+    const bool slider = info && info->kType == "WidgetSider";
+    const engine::Size size = node->content_size();
+    if (!slider && size.width > 0 && size.height > 0) {
+        for (engine::Point corner : { engine::Point { 0, 0 }, engine::Point { size.width, size.height } }) {
+            engine::Point p = node->convert_to_world_space(corner);
+            EXPECT_TRUE(p.x >= -1 && p.x <= 1281 && p.y >= -1 && p.y <= 721)
+                << panel << ": " << name_of(node) << " reaches (" << p.x << ", " << p.y << ")";
+        }
+    }
+    for (engine::Node* child : node->get_children())
+        expect_on_screen(child, panel);
+}
+
+} // namespace
+
+TEST_F(TableRender, every_panel_fits_the_screen_when_shown)
+{
+    table_pack::deal_sample(root());
+    const char* panels[]
+        = { "GameJieSuanNode", "PrivateEndPlane", "PrivateDismissPlane", "GameTalkPlane", "GameSetPlane",
+              "GameMaterPlane", "GameRecordControlPlane", "GameHaiDiNode", "TuoGuanStateNode", "FreeStateNode",
+              "HomeDismissPrivatePlane", "PlaneGameEndLastCard", "GameEndNiaoCardAni", "TalkImagic", "ChiCardBg" };
+    for (const char* panel : panels) {
+        WidgetFun::setVisible(root(), panel, true);
+        expect_on_screen(widget(panel), panel);
+    }
+    // Each panel drawn alone over the dealt table, for a person to look at.
+    for (const char* panel : panels)
+        WidgetFun::setVisible(root(), panel, false);
+    for (const char* panel : { "GameJieSuanNode", "PrivateEndPlane", "GameTalkPlane", "GameMaterPlane" }) {
+        WidgetFun::setVisible(root(), panel, true);
+        render(std::string(panel) + ".png");
+        WidgetFun::setVisible(root(), panel, false);
+    }
+    for (const std::string& line : log().lines())
+        ADD_FAILURE() << line;
+}
