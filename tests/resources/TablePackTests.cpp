@@ -523,7 +523,8 @@ TEST(TablePackFiles, every_file_the_table_files_name_is_in_the_pack_and_every_so
     // Image names in attributes and user values are only looked up when the code gets to them,
     // so a misspelt one would log only in the middle of a game.
     const std::regex named(R"re("([A-Za-z0-9_/]+\.(png|mp3|xml))")re");
-    for (const char* file : { "GameKQMJ/xml/KQMJSkin.xml", "GameKQMJ/xml/GameScence.xml",
+    for (const char* file : { "GameKQMJ/xml/KQMJCardSkin.xml", "GameKQMJ/xml/KQMJSeatSkin.xml",
+             "GameKQMJ/xml/KQMJPanelSkin.xml", "GameKQMJ/xml/KQMJTableSkin.xml", "GameKQMJ/xml/GameScence.xml",
              "GameKQMJ/xml/GameScence_HZ.xml", "GameKQMJ/xml/GameSetScence.xml", "GameKQMJ/xml/KQGamePrivateScence.xml",
              "GameKQMJ/xml/MasterGameScence.xml", "GameKQMJ/xml/ScriptValueStr.xml", "GameKQMJ_EX/ChangeScence.xml",
              "Script/KQGameRecordChild.xml" }) {
