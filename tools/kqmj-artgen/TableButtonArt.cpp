@@ -9,7 +9,6 @@
 namespace artgen {
 namespace {
 
-const Color4B kNone { 0, 0, 0, 0 };
 const Color4B kWhite { 255, 255, 255, 255 };
 
 struct Wide {
