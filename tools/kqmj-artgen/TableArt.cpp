@@ -33,7 +33,9 @@ Image felt()
     return image;
 }
 
-// The compass in the middle of the table; the wind words face the four seats of chair 0.
+// The compass in the middle of the table, drawn for chair 0 at the bottom. Play passes from chair c
+// to c + 1, whose turn light is on the left (the scene turns the compass for the local chair), so
+// the winds of chairs 0-3 are east at the bottom, south on the left, west on top, north on the right.
 Image compass()
 {
     Image image(180, 180);
@@ -43,9 +45,9 @@ Image compass()
     fill_circle(image, 90, 90, 41, { 22, 46, 38, 255 });
     const Color4B ink { 210, 230, 216, 255 };
     draw_text(image, "东", 26, ink, kNone, 90, 148);
-    draw_text(image, "南", 26, ink, kNone, 148, 90);
+    draw_text(image, "南", 26, ink, kNone, 32, 90);
     draw_text(image, "西", 26, ink, kNone, 90, 32);
-    draw_text(image, "北", 26, ink, kNone, 32, 90);
+    draw_text(image, "北", 26, ink, kNone, 148, 90);
     return image;
 }
 
