@@ -47,7 +47,11 @@ protected:
         options.echo = engine::LogCapture::Echo::Off;
         m_driver = std::make_unique<engine::testing::FrameDriver>(options);
         reset_module();
-        ScriptXMLparse kValues("Script/KQScriptValue.xml");
+        // Start-up's files first, as in the running client: the table's texts come after the
+        // lobby's, so a key defined twice would log here.
+        for (const char* file :
+            { "Script/KQScriptValue.xml", "Script/KQScriptValueStr.xml", "Script/KQScriptValueSame.xml" })
+            ScriptXMLparse kValues(file);
         WidgetSkinXMLparse kSkins("Script/KQWidgetSkin.xml");
         m_root = engine::Node::create();
         m_driver->scene().add_child(m_root.get());
