@@ -63,7 +63,9 @@ void dot(Image& img, float cx, float cy, float r, Color4B colour)
 void dots(Image& img, int left, int top, int w, int h, int value)
 {
     const auto& places = pip_places()[static_cast<std::size_t>(value)];
-    float r = value == 1 ? std::min(w, h) * 0.4f : std::min(w * 0.17f, h * (value >= 7 ? 0.1f : 0.13f));
+    // Fewer dots may be larger; the factor keeps neighbours apart at their places above.
+    static const float kRadius[10] = { 0, 0.4f, 0.2f, 0.16f, 0.16f, 0.14f, 0.13f, 0.1f, 0.1f, 0.1f };
+    const float r = value == 1 ? std::min(w, h) * kRadius[1] : std::min(w * 0.2f, h * kRadius[value]);
     for (std::size_t i = 0; i < places.size(); ++i) {
         Color4B colour = kBlue;
         if (value == 1 || (value == 5 && i == 2) || (value == 7 && i < 3) || (value == 9 && i % 3 == 1))
