@@ -1,6 +1,6 @@
-// Transport throughput: encipher + decipher of one packet next to a memcpy of the same bytes,
-// and request/reply messages per second between the client engine and the server core over
-// loopback.
+// Transport throughput: encipher + decipher of one packet, each direction alone, a memcpy of the
+// same bytes, and request/reply messages per second between the client engine and the server
+// core over loopback.
 
 #include "GameLib/Kernel/network/CSocketEngine.h"
 #include "GameLib/Kernel/network/CipherConfig.h"
@@ -36,7 +36,44 @@ void BM_EncipherDecipher(benchmark::State& state)
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(packet));
 }
-BENCHMARK(BM_EncipherDecipher)->Arg(64)->Arg(16384);
+BENCHMARK(BM_EncipherDecipher)->Arg(64)->Arg(512)->Arg(16384);
+
+// Each direction on its own, in place over the same area again and again: the cipher does the
+// same work whatever the bytes are, so no copy is needed to keep the input fresh.
+enum class Direction { Encipher, Decipher };
+
+void run_one_direction(benchmark::State& state, Direction direction)
+{
+    const auto packet = static_cast<std::size_t>(state.range(0));
+    const kqwire::CipherTables& tables = kqwire::cipher_tables();
+    std::vector<std::uint8_t> area(packet + kqwire::kCipherSpare);
+    for (std::size_t i = 0; i < packet; ++i)
+        area[i] = static_cast<std::uint8_t>(i * 31);
+    kqwire::CipherStream stream { 0, 0x12345678 };
+    for (auto _ : state) {
+        if (direction == Direction::Encipher) {
+            kqwire::encipher_packet(tables, stream, area.data(), packet);
+        } else {
+            bool ok = kqwire::decipher_packet(tables, stream, area.data(), packet);
+            benchmark::DoNotOptimize(ok);
+        }
+        benchmark::DoNotOptimize(area.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(packet));
+}
+
+void BM_Encipher(benchmark::State& state)
+{
+    run_one_direction(state, Direction::Encipher);
+}
+BENCHMARK(BM_Encipher)->Arg(64)->Arg(512)->Arg(16384);
+
+void BM_Decipher(benchmark::State& state)
+{
+    run_one_direction(state, Direction::Decipher);
+}
+BENCHMARK(BM_Decipher)->Arg(64)->Arg(512)->Arg(16384);
 
 void BM_Memcpy(benchmark::State& state)
 {
