@@ -110,14 +110,14 @@ void expect_same_streams(const CipherStream& fast, const CipherStream& reference
 }
 
 // One connection's worth of packets in each direction: every size from an empty body to the
-// largest packet in steps of 7 (all four paddings of the last word), the state running on from
-// packet to packet as on a real connection.
-void check_against_reference(const CipherTables& tables, std::uint32_t seed)
+// largest packet in steps of `step` (a prime above 2, so all four paddings of the last word come
+// round), the state running on from packet to packet as on a real connection.
+void check_against_reference(const CipherTables& tables, std::uint32_t seed, std::size_t step)
 {
     std::mt19937 random(seed);
     const Reference reference { tables };
     std::vector<std::size_t> sizes { 4, 8 };
-    for (std::size_t n = 5; n <= static_cast<std::size_t>(SOCKET_TCP_PACKET); n += 7)
+    for (std::size_t n = 5; n <= static_cast<std::size_t>(SOCKET_TCP_PACKET); n += step)
         sizes.push_back(n);
     sizes.push_back(SOCKET_TCP_PACKET);
 
@@ -164,15 +164,16 @@ void check_against_reference(const CipherTables& tables, std::uint32_t seed)
 
 TEST(WireCipherReference, fast_path_matches_the_plain_formulation_with_the_deployment_tables)
 {
-    check_against_reference(cipher_tables(), 20261226);
+    check_against_reference(cipher_tables(), 20261226, 7);
 }
 
 TEST(WireCipherReference, fast_path_matches_the_plain_formulation_with_random_tables)
 {
     std::mt19937 random(7);
-    for (std::uint32_t round = 0; round < 3; ++round) {
+    // Other steps, multipliers and masks; fewer sizes, the lengths are covered above.
+    for (std::uint32_t round = 0; round < 4; ++round) {
         SCOPED_TRACE(round);
-        check_against_reference(random_tables(random), round);
+        check_against_reference(random_tables(random), round, 61);
     }
 }
 
