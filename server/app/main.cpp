@@ -34,11 +34,9 @@ int main(int argc, char** argv)
     pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
-    auto parsed = kqsrv::ServerOptions::parse(std::vector<std::string>(argv + 1, argv + argc));
-    if (parsed.is_error()) {
-        std::fprintf(stderr, "kqmj-server: %s\n%s", parsed.error().message.c_str(), kqsrv::ServerOptions::usage());
-        return 2;
-    }
+    auto parsed = kqsrv::ServerOptions::parse(engine::cli::arguments(argc, argv));
+    if (auto status = engine::cli::stop_early("kqmj-server", parsed))
+        return *status;
     const kqsrv::ServerOptions& options = parsed.value();
     std::error_code ignored;
     std::filesystem::create_directories(options.data_dir, ignored);
@@ -89,8 +87,8 @@ int main(int argc, char** argv)
             announce("oauth", options.host, port.value());
         }
         if (options.oauth_tls_port) {
-            auto port = oauth->start_https(options.host, *options.oauth_tls_port, options.tls_certificate,
-                                           options.tls_key);
+            auto port
+                = oauth->start_https(options.host, *options.oauth_tls_port, options.tls_certificate, options.tls_key);
             if (port.is_error()) {
                 std::fprintf(stderr, "kqmj-server: %s\n", port.error().message.c_str());
                 return 1;
@@ -99,8 +97,8 @@ int main(int argc, char** argv)
         }
     }
     if (!oauth && !logon) {
-        std::fprintf(stderr, "kqmj-server: nothing to run\n%s", kqsrv::ServerOptions::usage());
-        return 2;
+        std::fprintf(stderr, "kqmj-server: nothing to run\n%s", kqsrv::ServerOptions::usage().c_str());
+        return engine::cli::usage_error_status;
     }
 
     int received = 0;

@@ -7,9 +7,12 @@
 //   kqmj-probe records --address A --port P [--openid X] [--user ID] [--record R]
 //
 // Every command also takes --timeout SECONDS (default 15) and --logon-config PATH (the file with
-// the WeChat-account password; default: the deployment's config/logon.json).
+// the WeChat-account password; default: the deployment's config/logon.json). The commands that
+// sign in first (login, profile, records) take the sign-in options --openid, --nickname, --gender
+// and --head. A new command is a Command value and a row in ProbeOptions.cpp's command table; a
+// new option is one line in that command's declaration.
 
-#include "engine/core/Result.h"
+#include "engine/cli/CommandLine.h"
 
 #include <optional>
 #include <string>
@@ -32,9 +35,10 @@ struct ProbeOptions {
     std::optional<std::int64_t> record_id;
     int timeout_seconds { 15 };
     std::string logon_config;
+    engine::cli::HelpRequest help; // --help: the usage to print instead of running
 
+    // The arguments without the program name.
     static engine::Result<ProbeOptions> parse(const std::vector<std::string>& arguments);
-    static const char* usage();
 };
 
 } // namespace kqprobe

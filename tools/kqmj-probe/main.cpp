@@ -32,11 +32,9 @@ std::string make_state_folder()
 int main(int argc, char** argv)
 {
     std::signal(SIGPIPE, SIG_IGN);
-    auto parsed = kqprobe::ProbeOptions::parse(std::vector<std::string>(argv + 1, argv + argc));
-    if (parsed.is_error()) {
-        std::fprintf(stderr, "kqmj-probe: %s\n%s", parsed.error().message.c_str(), kqprobe::ProbeOptions::usage());
-        return 2;
-    }
+    auto parsed = kqprobe::ProbeOptions::parse(engine::cli::arguments(argc, argv));
+    if (auto status = engine::cli::stop_early("kqmj-probe", parsed))
+        return *status;
     // Results go to standard output; the log stays on standard error.
     std::string state = make_state_folder();
     if (state.empty()) {
