@@ -4,11 +4,23 @@
 
 namespace engine::cli {
 
+namespace {
+
+// An option given twice keeps its last value, as the hand-written parsers did (a wrapper script
+// may add to a line that already names it); options that collect values keep them all.
+void set_up(CLI::App& app, const Declare& declare)
+{
+    app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    declare(app);
+}
+
+} // namespace
+
 Result<HelpRequest> parse(
     const char* program, const char* about, const Declare& declare, const std::vector<std::string>& arguments)
 {
     CLI::App app { about, program };
-    declare(app);
+    set_up(app, declare);
     // CLI11 takes the arguments last first.
     std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
     try {
@@ -34,7 +46,7 @@ Result<HelpRequest> parse(
 std::string usage(const char* program, const char* about, const Declare& declare)
 {
     CLI::App app { about, program };
-    declare(app);
+    set_up(app, declare);
     return app.help();
 }
 

@@ -16,8 +16,14 @@ void declare_options(CLI::App& app, ServerOptions& options)
     app.add_option("--logon-port", options.logon_port, "logon server port")->check(listen_port);
     app.add_option("--oauth-port", options.oauth_port, "WeChat OAuth stub port (http)")->check(listen_port);
     app.add_option("--oauth-tls-port", options.oauth_tls_port, "WeChat OAuth stub port (https)")->check(listen_port);
-    app.add_option("--tls-cert", options.tls_certificate, "https certificate (default: <config>/tls/oauth.crt)");
-    app.add_option("--tls-key", options.tls_key, "https key (default: <config>/tls/oauth.key)");
+    // Without either, and with no pair in <config>/tls/, https makes a throw-away pair in <data>/tls/.
+    auto given = [&options](const std::string&) { options.tls_files_given = true; };
+    app.add_option("--tls-cert", options.tls_certificate,
+                   "https certificate (default: <config>/tls/oauth.crt, else a throw-away <data>/tls/oauth.crt)")
+        ->each(given);
+    app.add_option("--tls-key", options.tls_key,
+                   "https key (default: <config>/tls/oauth.key, else a throw-away <data>/tls/oauth.key)")
+        ->each(given);
     app.add_option("--config", options.config_dir, "deployment settings folder; its cipher.json sets the cipher")
         ->capture_default_str()
         ->each([&options](const std::string&) { options.config_given = true; });

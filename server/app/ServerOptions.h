@@ -17,6 +17,9 @@ struct ServerOptions {
     std::optional<int> oauth_tls_port; // --oauth-tls-port N
     std::string tls_certificate; // --tls-cert FILE (default <config>/tls/oauth.crt)
     std::string tls_key; // --tls-key FILE (default <config>/tls/oauth.key)
+    // Whether --tls-cert or --tls-key was given: only a pair left to the defaults may be replaced
+    // by a throw-away one in <data>/tls/ when the config folder has none.
+    bool tls_files_given { false };
     std::string config_dir { "config" }; // --config DIR
     // Whether --config named the folder: only then does its cipher.json set the cipher tables
     // (otherwise they are the process-wide ones, found as the client finds them).

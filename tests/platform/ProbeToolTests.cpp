@@ -67,7 +67,9 @@ protected:
     {
         PlatformFixture::SetUp();
         start_reference_server();
-        address = "--address 127.0.0.1 --port " + std::to_string(logon_port()) + " --timeout 30";
+        // The probe's deployment (account password, cipher tables) is the one the server was given.
+        address = "--address 127.0.0.1 --port " + std::to_string(logon_port()) + " --timeout 30 --config "
+            + deployment_config().string();
     }
     std::string address;
 };
@@ -120,9 +122,9 @@ TEST_F(ProbeTool, records_of_the_signed_in_player_and_usage_errors)
 TEST(ProbeOptions, each_command_takes_its_options_and_those_of_the_program_before_or_after_it)
 {
     using kqprobe::Command;
-    auto login
-        = kqprobe::ProbeOptions::parse({ "--timeout", "3", "login", "--address", "127.0.0.1", "--port", "9", "--openid",
-            "o1", "--nickname", "Nick", "--gender", "2", "--head", "http://h/1.png", "--logon-config", "l.json" });
+    auto login = kqprobe::ProbeOptions::parse(
+        { "--timeout", "3", "login", "--address", "127.0.0.1", "--port", "9", "--openid", "o0", "--openid", "o1",
+            "--nickname", "Nick", "--gender", "2", "--head", "http://h/1.png", "--logon-config", "l.json" });
     ASSERT_FALSE(login.is_error()) << login.error().message;
     EXPECT_EQ(login.value().command, Command::Login);
     EXPECT_EQ(login.value().address, "127.0.0.1");

@@ -86,8 +86,10 @@ void declare_options(CLI::App& app, ProbeOptions& options)
     app.add_option("--timeout", options.timeout_seconds, "seconds to wait for each answer")
         ->capture_default_str()
         ->check(CLI::Range(1, 3600));
+    app.add_option("--config", options.config_dir, "deployment settings folder (cipher.json, logon.json)")
+        ->capture_default_str();
     app.add_option("--logon-config", options.logon_config,
-        "file with the WeChat-account password (default: the deployment's config/logon.json)");
+        "file with the WeChat-account password (default: the deployment's logon.json)");
     for (const CommandEntry& entry : kCommands) {
         CLI::App* command = app.add_subcommand(entry.name, entry.about);
         entry.declare(*command, options);

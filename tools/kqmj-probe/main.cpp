@@ -42,6 +42,8 @@ int main(int argc, char** argv)
         return 1;
     }
     engine::Files::shared().set_writable_directory(state);
+    // The cipher tables and the account password come from the deployment named on the command line.
+    engine::Files::shared().set_deployment_directory(parsed.value().config_dir);
     engine::Settings::reset_shared(state + "settings.xml");
 
     int exit_code = kqprobe::run_probe(parsed.value());

@@ -1,19 +1,23 @@
 // kq_wire_client: our client socket engine as the other end of the independent wire peer.
 //
 //     kq_wire_client --port N [--host 127.0.0.1] [--connections N] [--time SECONDS] [--wait SECONDS]
-//                    [--first-size BYTES]
+//                    [--first-size BYTES] [--config DIR]
 //
 // On every link it sends (1, 1, "hello") as its first message (with --first-size, a payload of
-// that many bytes 0, 1, 2, ... instead, and (1, 2, "refused") when the engine refuses it); then it echoes each message
-// it reads with the same commands and payload, and sends (0xFFFF, 0xFFFF) with no payload after each heart tick, so
-// that the peer can tell the engine's own heartbeat answer from a delivered message. When a link ends it reconnects
-// until it has made --connections of them. --time fixes the clock that seeds the initial key, so that the bytes on the
-// wire can be reproduced. Exit status: 0 when every connection linked, 1 otherwise.
+// that many bytes 0, 1, 2, ... instead, and (1, 2, "refused") when the engine refuses it); then
+// it echoes each message it reads with the same commands and payload, and sends (0xFFFF, 0xFFFF)
+// with no payload after each heart tick, so that the peer can tell the engine's own heartbeat
+// answer from a delivered message. When a link ends it reconnects until it has made
+// --connections of them. --time fixes the clock that seeds the initial key, so that the bytes on
+// the wire can be reproduced. --config names a deployment folder whose cipher.json sets the
+// cipher tables (default: the built-in ones, equal to the committed config/cipher.json).
+// Exit status: 0 when every connection linked, 1 otherwise.
 
 #include "GameLib/Kernel/network/CSocketEngine.h"
 
 #include "engine/cli/Checks.h"
 #include "engine/core/Scheduler.h"
+#include "engine/platform/Files.h"
 
 #include <chrono>
 #include <cstdio>
@@ -95,6 +99,7 @@ struct ClientOptions {
     double wait_seconds { 600.0 };
     std::optional<std::uint32_t> fixed_time;
     std::optional<int> first_size;
+    std::string config_dir;
     engine::cli::HelpRequest help;
 };
 
@@ -111,6 +116,7 @@ void declare_options(CLI::App& app, ClientOptions& options)
         ->check(CLI::Range(0.0, 86400.0));
     app.add_option("--first-size", options.first_size, "bytes of the first message instead of \"hello\"")
         ->check(engine::cli::non_negative);
+    app.add_option("--config", options.config_dir, "deployment folder whose cipher.json sets the cipher tables");
 }
 
 constexpr engine::cli::Declaration<ClientOptions> kCommandLine { "kq_wire_client",
@@ -125,6 +131,7 @@ int main(int argc, char** argv)
         return *status;
     const ClientOptions& options = parsed.value();
     const int connections = options.connections;
+    engine::Files::shared().set_deployment_directory(options.config_dir);
 
     CSocketEngine engine;
     if (options.fixed_time)

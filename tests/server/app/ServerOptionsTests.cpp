@@ -37,10 +37,21 @@ TEST(ServerOptions, reads_every_option_and_derives_the_tls_files_from_the_config
     EXPECT_EQ(defaults.value().data_dir, "data");
     EXPECT_EQ(defaults.value().host, "127.0.0.1");
 
+    auto twice = kqsrv::ServerOptions::parse({ "--logon-port", "1", "--data", "a", "--logon-port", "2" });
+    ASSERT_FALSE(twice.is_error()) << twice.error().message;
+    EXPECT_EQ(twice.value().logon_port, 2) << "the last one counts";
+
     auto given = kqsrv::ServerOptions::parse({ "--tls-cert", "a.crt", "--tls-key=a.key" });
     ASSERT_FALSE(given.is_error());
     EXPECT_EQ(given.value().tls_certificate, "a.crt");
     EXPECT_EQ(given.value().tls_key, "a.key");
+    EXPECT_TRUE(given.value().tls_files_given) << "a named pair is never replaced by a throw-away one";
+    EXPECT_FALSE(defaults.value().tls_files_given);
+    EXPECT_FALSE(parsed.value().tls_files_given) << "--config alone names no pair";
+    auto key_only = kqsrv::ServerOptions::parse({ "--tls-key", "b.key" });
+    ASSERT_FALSE(key_only.is_error());
+    EXPECT_TRUE(key_only.value().tls_files_given);
+    EXPECT_EQ(key_only.value().tls_certificate, "config/tls/oauth.crt");
 }
 
 TEST(ServerOptions, help_returns_the_usage_instead_of_options)
