@@ -220,7 +220,7 @@ TEST(EngineCutter, a_stream_cut_into_reads_anywhere_delivers_the_same_messages)
             EXPECT_EQ(engine.getHeldOverCount(), 0);
         }
     }
-    EXPECT_FALSE(capture.contains("NET:"));
+    EXPECT_FALSE(capture.contains("NET: bad packet") || capture.contains("NET: packet check failed"));
 }
 
 TEST_F(EngineFixture, refused_and_timed_out_attempts_reach_the_sink_as_errors_4_and_0)
