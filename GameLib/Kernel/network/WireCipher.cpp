@@ -2,7 +2,6 @@
 
 #include "GameLib/Kernel/network/TCPHead.h"
 
-#include <cstring>
 
 // The packet functions do both layers in one pass over the words. What bounds their speed:
 // - Enciphering is serial: each key comes from the previous enciphered word. The two 16-bit
