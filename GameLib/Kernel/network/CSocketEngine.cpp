@@ -229,18 +229,17 @@ int CSocketEngine::cutPackets(
         if (size - position < packet_size)
             break;
 
-        // Deciphered where the payload is kept, in an area with the spare bytes of the last word.
+        // Deciphered where the payload is kept, in an area with the spare bytes of the last word
+        // (they stay behind it in the store).
         ++m_dwRecvPacketCount;
         const std::size_t at = payloads.size();
         payloads.insert(payloads.end(), head, head + packet_size);
         payloads.resize(at + static_cast<std::size_t>(packet_size) + kqwire::kCipherSpare);
         if (CrevasseBuffer(payloads.data() + at, packet_size) == 0) {
             engine::log_error("NET: packet check failed, dropping the link");
-            payloads.resize(at);
             disconnect();
             return -1;
         }
-        payloads.resize(at + static_cast<std::size_t>(packet_size));
         KeptMessage message {};
         message.mainCmd = kqwire::read_u16le(payloads.data() + at + 4);
         message.subCmd = kqwire::read_u16le(payloads.data() + at + 6);
