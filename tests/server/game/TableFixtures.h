@@ -1,0 +1,52 @@
+#pragma once
+// Stacked walls for table tests: the hands each chair is dealt and the tiles drawn after them,
+// the rest of the wall filled from the remaining tiles in a fixed order.
+
+#include "GameLib/Game/Game/KQMJ/KQMJGameCodec.h"
+#include "server/game/rules/Table.h"
+
+#include <array>
+#include <cstdint>
+#include <initializer_list>
+#include <vector>
+
+namespace kqmj::rules::testing {
+
+struct Deal {
+    std::array<std::vector<uint8_t>, kSeats> hands; // 13 tiles per chair (fewer: filled up)
+    std::vector<uint8_t> draws; // the tiles drawn after the deal, in order
+};
+
+// The wall that deals `deal` with the banker of `config`; the tiles not named follow in the
+// order of the full set. Fails the test when the deal names a tile more often than it exists.
+std::vector<uint8_t> stack_wall(const TableConfig& config, const Deal& deal, std::vector<uint8_t> tail = {});
+Table stacked_table(const TableConfig& config, const Deal& deal, std::vector<uint8_t> tail = {});
+
+TableConfig changsha(uint32_t rule_word = 0);
+TableConfig hongzhong(uint32_t rule_word = 0, bool discard_win = false);
+
+// Requests as a client sends them.
+Outcome discard(Table& table, uint16_t chair, uint8_t card);
+Outcome operate(Table& table, uint16_t chair, uint32_t code, uint8_t card = 0, uint8_t cs_index = 0);
+Outcome small_hu(Table& table, uint16_t chair, bool declare);
+Outcome sea_bottom(Table& table, uint16_t chair, bool take);
+
+// The messages of one sub command for one chair.
+std::vector<std::vector<uint8_t>> messages_for(const Outcome& out, uint16_t chair, uint16_t sub);
+bool has_message(const Outcome& out, uint16_t sub);
+
+template <typename Record>
+Record decode(const std::vector<uint8_t>& bytes)
+{
+    Record record {};
+    KQMJ::DecodeRecord(bytes.data(), bytes.size(), record);
+    return record;
+}
+
+// The game end record every chair received (the same for all).
+CMD_S_GameEnd game_end(const Outcome& out);
+
+// Checks kept by every test that plays a hand: sizes of every record, tiles, zero-sum scores.
+void expect_sound(const Table& table, const Outcome& out);
+
+} // namespace kqmj::rules::testing
