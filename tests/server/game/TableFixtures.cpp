@@ -57,6 +57,37 @@ Table stacked_table(const TableConfig& config, const Deal& deal, std::vector<uin
     return std::move(*table);
 }
 
+Deal dead_deal(std::vector<uint8_t> draws)
+{
+    Deal deal;
+    for (auto& hand : deal.hands)
+        hand = kDeadHand;
+    deal.draws = std::move(draws);
+    return deal;
+}
+
+Outcome pass_all(Table& table, uint16_t keep)
+{
+    Outcome all;
+    all.accepted = true;
+    Wait wait = table.wait();
+    for (uint16_t c = 0; c < kSeats; ++c) {
+        if (c == keep || !(wait.seats & (1u << c)))
+            continue;
+        Outcome out = table.phase() == Phase::SmallHu ? small_hu(table, c, false) : operate(table, c, ACT_NULL);
+        EXPECT_TRUE(out.accepted) << out.reason;
+        for (auto& m : out.messages)
+            all.messages.push_back(m);
+    }
+    return all;
+}
+
+void time_out_until(Table& table, const std::function<bool(const Table&)>& done, int limit)
+{
+    for (int i = 0; i < limit && !table.ended() && !done(table); ++i)
+        ASSERT_TRUE(table.timeout(table.wait().id).accepted);
+}
+
 TableConfig changsha(uint32_t rule_word)
 {
     TableConfig config;

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <vector>
 
@@ -21,6 +22,17 @@ struct Deal {
 // order of the full set. Fails the test when the deal names a tile more often than it exists.
 std::vector<uint8_t> stack_wall(const TableConfig& config, const Deal& deal, std::vector<uint8_t> tail = {});
 Table stacked_table(const TableConfig& config, const Deal& deal, std::vector<uint8_t> tail = {});
+
+// A hand that neither waits nor claims anything (no pairs, all suits, a 2/5/8, no small hu); the
+// four copies of each of its tiles fill the other seats of most fixtures.
+inline const std::vector<uint8_t> kDeadHand { 0x01, 0x02, 0x04, 0x07, 0x09, 0x12, 0x13, 0x15, 0x18, 0x23, 0x24, 0x26,
+    0x29 };
+Deal dead_deal(std::vector<uint8_t> draws = {});
+
+// Every chair that is asked (claims, small hu) passes, except `keep`.
+Outcome pass_all(Table& table, uint16_t keep = KQMJ::INVALID_CHAIR);
+// Lets the table's waits time out until `done` holds or the hand ends (at most `limit` waits).
+void time_out_until(Table& table, const std::function<bool(const Table&)>& done, int limit = 400);
 
 TableConfig changsha(uint32_t rule_word = 0);
 TableConfig hongzhong(uint32_t rule_word = 0, bool discard_win = false);
