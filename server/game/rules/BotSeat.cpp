@@ -137,29 +137,11 @@ std::optional<SeatRequest> BotSeat::on_result(uint16_t provider, uint32_t code, 
     bool added = own_tile && (code & kGangCodes) && m_hand.counts[card_index(card)] == 1;
     if (m_hand.weave_count >= MAX_WEAVE && !added)
         return std::nullopt;
-    switch (code) {
-    case ACT_CHI_LEFT:
-        hand_remove(m_hand, static_cast<uint8_t>(card + 1));
-        hand_remove(m_hand, static_cast<uint8_t>(card + 2));
-        break;
-    case ACT_CHI_CENTER:
-        hand_remove(m_hand, static_cast<uint8_t>(card - 1));
-        hand_remove(m_hand, static_cast<uint8_t>(card + 1));
-        break;
-    case ACT_CHI_RIGHT:
-        hand_remove(m_hand, static_cast<uint8_t>(card - 2));
-        hand_remove(m_hand, static_cast<uint8_t>(card - 1));
-        break;
-    case ACT_PENG:
-        hand_remove(m_hand, card, 2);
-        break;
-    default:
-        if (!(code & kGangCodes))
-            return std::nullopt;
+    if (code & kGangCodes) {
         if (code == ACT_CS_GANG)
             m_locked = true;
         if (!own_tile) {
-            hand_remove(m_hand, card, 3);
+            remove_claim_tiles(m_hand, code, card);
         } else if (!added) {
             hand_remove(m_hand, card, 4);
         } else {
@@ -175,6 +157,8 @@ std::optional<SeatRequest> BotSeat::on_result(uint16_t provider, uint32_t code, 
         m_drawn = kNoCard;
         return std::nullopt; // a replacement draw follows
     }
+    if (!remove_claim_tiles(m_hand, code, card))
+        return std::nullopt;
     m_hand.weaves[m_hand.weave_count++] = { code, card, 1, provider };
     m_drawn = kNoCard;
     return discard_request();

@@ -82,6 +82,33 @@ std::vector<uint8_t> hand_tiles(const Hand& hand)
     return tiles;
 }
 
+bool remove_claim_tiles(Hand& hand, uint32_t kind, uint8_t card)
+{
+    Hand after = hand;
+    auto take = [&](int offset) { return hand_remove(after, static_cast<uint8_t>(card + offset)); };
+    bool held = false;
+    switch (kind) {
+    case KQMJ::ACT_CHI_LEFT:
+        held = take(1) && take(2);
+        break;
+    case KQMJ::ACT_CHI_CENTER:
+        held = take(-1) && take(1);
+        break;
+    case KQMJ::ACT_CHI_RIGHT:
+        held = take(-2) && take(-1);
+        break;
+    case KQMJ::ACT_PENG:
+        held = hand_remove(after, card, 2);
+        break;
+    default:
+        held = hand_remove(after, card, 3);
+        break;
+    }
+    if (held)
+        hand = after;
+    return held;
+}
+
 HandEval::HandEval(Variant variant)
     : m_variant(variant)
 {

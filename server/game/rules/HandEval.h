@@ -72,5 +72,8 @@ uint8_t index_card(uint8_t index);
 bool hand_add(Hand& hand, uint8_t card);
 bool hand_remove(Hand& hand, uint8_t card, uint8_t copies = 1);
 std::vector<uint8_t> hand_tiles(const Hand& hand); // ascending card bytes
+// Takes from the hand the tiles a claim of `kind` on another seat's `card` uses: the two others of
+// a chi, two for a peng, three for a gang. False (hand unchanged) when they are not all held.
+bool remove_claim_tiles(Hand& hand, uint32_t kind, uint8_t card);
 
 } // namespace kqmj::rules

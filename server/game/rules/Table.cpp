@@ -613,27 +613,9 @@ void Table::make_weave(uint16_t chair, uint32_t kind, uint8_t card, uint16_t pro
     m_seats[provider].discards.pop_back();
     m_last_discard_chair = INVALID_CHAIR;
     m_last_discard = kNoCard;
-    switch (kind) {
-    case ACT_CHI_LEFT:
-        hand_remove(hand, static_cast<uint8_t>(card + 1));
-        hand_remove(hand, static_cast<uint8_t>(card + 2));
-        break;
-    case ACT_CHI_CENTER:
-        hand_remove(hand, static_cast<uint8_t>(card - 1));
-        hand_remove(hand, static_cast<uint8_t>(card + 1));
-        break;
-    case ACT_CHI_RIGHT:
-        hand_remove(hand, static_cast<uint8_t>(card - 2));
-        hand_remove(hand, static_cast<uint8_t>(card - 1));
-        break;
-    case ACT_PENG:
-        hand_remove(hand, card, 2);
-        break;
-    default:
-        hand_remove(hand, card, 3);
+    remove_claim_tiles(hand, kind, card); // held: the claim was offered on this hand
+    if (kind & kGangCodes)
         ++seat.stats[stat::ExposedGangs];
-        break;
-    }
     hand.weaves[hand.weave_count++] = { kind, card, 1, provider };
     m_claimed_before_discard = true;
     to_all(out, SUB_S_OPERATE_RESULT, bytes_of(CMD_S_OperateResult { chair, provider, kind, card }));
@@ -803,7 +785,7 @@ void Table::auto_play(uint16_t chair, Outcome& out)
 
 // --- requests ---
 
-Outcome Table::apply(uint16_t chair, uint16_t sub, const std::vector<uint8_t>& payload)
+Outcome Table::apply(uint16_t chair, uint16_t sub, std::span<const uint8_t> payload)
 {
     if (chair >= kSeats)
         return refuse("no such chair");
@@ -856,11 +838,11 @@ Outcome Table::apply(uint16_t chair, uint16_t sub, const std::vector<uint8_t>& p
         return refuse("not a table request");
     }
     if (out.accepted)
-        record({ LogEntry::Kind::Request, chair, sub, payload, 0, 0 });
+        record({ LogEntry::Kind::Request, chair, sub, { payload.begin(), payload.end() }, 0, 0 });
     return out;
 }
 
-Outcome Table::master(uint16_t chair, uint16_t sub, const std::vector<uint8_t>& payload)
+Outcome Table::master(uint16_t chair, uint16_t sub, std::span<const uint8_t> payload)
 {
     if (!m_config.master[chair])
         return refuse("master request from a seat without the master right");

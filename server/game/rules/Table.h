@@ -17,6 +17,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -62,7 +63,7 @@ public:
 
     // Deals; once only.
     Outcome start();
-    Outcome apply(uint16_t chair, uint16_t sub, const std::vector<uint8_t>& payload);
+    Outcome apply(uint16_t chair, uint16_t sub, std::span<const uint8_t> payload);
     // The caller's timer of wait `wait_id` ran out for the chairs in `chairs` (bit c = chair c):
     // each of them that has not answered is played for and put into trustee.
     Outcome timeout(uint32_t wait_id, uint8_t chairs = 0x0F);
@@ -70,6 +71,11 @@ public:
     Phase phase() const { return m_phase; }
     Wait wait() const;
     bool ended() const { return m_phase == Phase::Ended; }
+    // A hand is under way (dealt and not ended): the room keeps its players seated.
+    bool playing() const { return m_phase != Phase::NotStarted && m_phase != Phase::Ended; }
+    // The status byte of the scene-restore message: play while a hand is under way, else free
+    // (whose restore record is CMD_S_StatusFree, 14 zero bytes).
+    uint8_t game_status() const { return playing() ? KQMJ::GS_MJ_PLAY : KQMJ::GS_MJ_FREE; }
     const std::optional<HandResult>& result() const { return m_result; }
     const ActionLog& log() const { return m_log; }
     const TableConfig& config() const { return m_config; }
@@ -119,7 +125,7 @@ private:
     Outcome small_hu_answer(uint16_t chair, bool declare);
     Outcome sea_bottom_answer(uint16_t chair, bool take);
     Outcome cancel_trustee(uint16_t chair);
-    Outcome master(uint16_t chair, uint16_t sub, const std::vector<uint8_t>& payload);
+    Outcome master(uint16_t chair, uint16_t sub, std::span<const uint8_t> payload);
 
     // Flow.
     void deal(Outcome& out);

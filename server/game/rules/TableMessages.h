@@ -5,6 +5,7 @@
 #include "server/game/rules/RuleTypes.h"
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace kqmj::rules {
@@ -26,5 +27,7 @@ Record zeroed()
 
 // The game option record (sub 300) the room sends when its multiple is known.
 std::vector<uint8_t> game_options_record(uint8_t multiple, uint8_t option2);
+// The restore record of a table between hands (status free): 14 bytes the client does not read.
+std::vector<uint8_t> status_free_record();
 
 } // namespace kqmj::rules

@@ -29,6 +29,11 @@ std::vector<uint8_t> game_options_record(uint8_t multiple, uint8_t option2)
     return bytes_of(CMD_S_GetGameOptions { multiple, option2 });
 }
 
+std::vector<uint8_t> status_free_record()
+{
+    return bytes_of(zeroed<CMD_S_StatusFree>());
+}
+
 void Table::to_all(Outcome& out, uint16_t sub, const std::vector<uint8_t>& bytes) const
 {
     for (uint16_t c = 0; c < kSeats; ++c)

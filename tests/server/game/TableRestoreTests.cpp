@@ -108,7 +108,7 @@ TEST(TableTimeouts, a_timed_out_seat_is_played_for_and_put_in_trustee)
     EXPECT_EQ(table.wait().trustee, 0x01);
     EXPECT_FALSE(table.timeout(wait.id).accepted) << "that wait is over";
 
-    out = table.apply(0, SUB_C_TRUSTEE, { 0 });
+    out = table.apply(0, SUB_C_TRUSTEE, std::vector<uint8_t> { 0 });
     ASSERT_TRUE(out.accepted);
     EXPECT_EQ(decode<CMD_S_Trustee>(messages_for(out, 3, SUB_S_TRUSTEE).at(0)).trustee, 0);
     EXPECT_FALSE(table.trustee(0));
@@ -184,14 +184,21 @@ TEST(TableRestore, the_log_rebuilds_the_same_table_at_every_step)
     EXPECT_FALSE(Table::rebuild(forged).has_value());
 }
 
-TEST(TableMaster, a_master_seat_sees_the_hands_and_the_wall_and_steers_its_draw_and_the_birds)
+// Chair 1 is the master; the banker's hand ends in `last` and its first draw is 0x25.
+Table master_table(uint8_t last)
 {
     Deal deal = dead_deal({ 0x25 });
-    deal.hands[0] = { 0x11, 0x12, 0x13, 0x16, 0x17, 0x18, 0x05, 0x06, 0x07, 0x26, 0x27, 0x28, 0x03 };
+    deal.hands[0] = { 0x11, 0x12, 0x13, 0x16, 0x17, 0x18, 0x05, 0x06, 0x07, 0x26, 0x27, 0x28, last };
     TableConfig config = changsha(rule_bit::Birds2);
     config.master[1] = true;
     Table table = stacked_table(config, deal);
     table.start();
+    return table;
+}
+
+TEST(TableMaster, a_master_seat_sees_the_hands_and_the_wall_and_steers_its_draw)
+{
+    Table table = master_table(0x03);
 
     Outcome out = table.apply(1, SUB_C_MASTER_REQUEST, {});
     ASSERT_TRUE(out.accepted);
@@ -209,10 +216,10 @@ TEST(TableMaster, a_master_seat_sees_the_hands_and_the_wall_and_steers_its_draw_
     EXPECT_EQ(left, table.wall_left());
 
     // The master picks 0x14 as its next draw and 4 birds.
-    out = table.apply(1, SUB_C_MASTER_CHECK_CARD, { 0x14 });
+    out = table.apply(1, SUB_C_MASTER_CHECK_CARD, std::vector<uint8_t> { 0x14 });
     ASSERT_TRUE(out.accepted);
     EXPECT_EQ(decode<MasterLeftCard>(out.messages.at(0).bytes).checkCard, 0x14);
-    ASSERT_TRUE(table.apply(1, SUB_C_MASTER_BIRD_COUNT, { 4 }).accepted);
+    ASSERT_TRUE(table.apply(1, SUB_C_MASTER_BIRD_COUNT, std::vector<uint8_t> { 4 }).accepted);
     out = discard(table, 0, 0x03);
     ASSERT_TRUE(out.accepted);
     if (table.phase() == Phase::Claims)
@@ -234,14 +241,9 @@ TEST(TableMaster, the_master_s_bird_count_replaces_the_room_s_for_the_hand)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Deal deal = dead_deal({ 0x25 });
-        deal.hands[0] = { 0x11, 0x12, 0x13, 0x16, 0x17, 0x18, 0x05, 0x06, 0x07, 0x26, 0x27, 0x28, 0x25 };
-        TableConfig config = changsha(rule_bit::Birds2);
-        config.master[1] = true;
-        Table table = stacked_table(config, deal);
-        table.start();
+        Table table = master_table(0x25); // wins on its first draw
         for (uint8_t n : c.choices)
-            ASSERT_TRUE(table.apply(1, SUB_C_MASTER_BIRD_COUNT, { n }).accepted);
+            ASSERT_TRUE(table.apply(1, SUB_C_MASTER_BIRD_COUNT, std::vector<uint8_t> { n }).accepted);
         Outcome out = operate(table, 0, ACT_HU);
         ASSERT_TRUE(out.accepted);
         EXPECT_EQ(game_end(out).birdCount, c.birds);
