@@ -177,6 +177,16 @@ TEST(TableRestore, the_log_rebuilds_the_same_table_at_every_step)
             }
         }
     }
+    // Time-outs, trustee and its cancelling are in the log too.
+    Table timed = stacked_table(changsha(), dead_deal());
+    timed.start();
+    time_out_until(timed, [](const Table& t) { return t.wall_left() < 40; });
+    ASSERT_TRUE(timed.apply(0, SUB_C_TRUSTEE, std::vector<uint8_t> { 0 }).accepted);
+    time_out_until(timed, [](const Table& t) { return t.wall_left() < 30; });
+    auto rebuilt = Table::rebuild(timed.log());
+    ASSERT_TRUE(rebuilt.has_value());
+    EXPECT_EQ(snapshot(*rebuilt), snapshot(timed));
+
     ActionLog forged = Table(changsha(), 1).log();
     forged.entries.push_back({ LogEntry::Kind::Request, 1, SUB_C_OUT_CARD, { 0x01 }, 0, 0 });
     EXPECT_FALSE(Table::rebuild(forged).has_value()) << "a log with a refused request is not this table's";
