@@ -31,7 +31,7 @@ void expect_private(const Outcome& out)
         auto draw = decode<CMD_S_SendCard>(message.bytes);
         if (draw.currentChair != message.chair) {
             EXPECT_TRUE(draw.card == 0 || draw.card == 0x01);
-            EXPECT_EQ(draw.actionMask, 0u);
+            EXPECT_EQ(v(draw.actionMask), 0u);
         }
     }
 }

@@ -47,6 +47,14 @@ Outcome sea_bottom(Table& table, uint16_t chair, bool take);
 std::vector<std::vector<uint8_t>> messages_for(const Outcome& out, uint16_t chair, uint16_t sub);
 bool has_message(const Outcome& out, uint16_t sub);
 
+// A field of a packed record as a plain value: gtest binds its arguments to references, and a
+// reference to a packed field may be misaligned.
+template <typename T>
+constexpr T v(T value)
+{
+    return value;
+}
+
 template <typename Record>
 Record decode(const std::vector<uint8_t>& bytes)
 {

@@ -52,30 +52,30 @@ TEST(TableBirds, bird_counts_hits_and_scores_of_a_first_draw_win)
         Table table = stacked_table(c.config, deal);
         Outcome start = table.start();
         auto draw = decode<CMD_S_SendCard>(messages_for(start, 0, SUB_S_SEND_CARD).at(0));
-        ASSERT_EQ(draw.actionMask, ACT_HU);
+        ASSERT_EQ(v(draw.actionMask), ACT_HU);
         Outcome out = operate(table, 0, ACT_HU);
         ASSERT_TRUE(out.accepted) << out.reason;
         expect_sound(table, out);
 
         auto hu = decode<CMD_S_ChiHu>(messages_for(out, 2, SUB_S_CHI_HU).at(0));
-        EXPECT_EQ(hu.huChair, 0);
-        EXPECT_EQ(hu.provideChair, 0);
-        EXPECT_EQ(hu.huCard, 0x25);
+        EXPECT_EQ(v(hu.huChair), 0);
+        EXPECT_EQ(v(hu.provideChair), 0);
+        EXPECT_EQ(v(hu.huCard), 0x25);
         CMD_S_GameEnd end = game_end(out);
         uint32_t rights = c.config.variant == Variant::Changsha ? right::TianHu : right::PingHu | right::TianHu;
-        EXPECT_EQ(end.huRightC[0], rights);
-        EXPECT_EQ(end.provideChair[0], 0);
-        EXPECT_EQ(end.provideChair[1], INVALID_CHAIR);
-        EXPECT_EQ(end.birdCount, c.birds.size());
+        EXPECT_EQ(v(end.huRightC[0]), rights);
+        EXPECT_EQ(v(end.provideChair[0]), 0);
+        EXPECT_EQ(v(end.provideChair[1]), INVALID_CHAIR);
+        EXPECT_EQ(v(end.birdCount), c.birds.size());
         EXPECT_TRUE(std::equal(c.birds.begin(), c.birds.end(), end.birdCards));
         for (uint16_t chair = 0; chair < kSeats; ++chair)
-            EXPECT_EQ(end.birdHits[chair], c.hits[chair]) << "chair " << chair;
-        EXPECT_EQ(end.birdHitTotal, c.hits[0]);
-        EXPECT_EQ(end.totalScore[0], c.banker_total);
-        EXPECT_EQ(end.handCount[0], 14);
-        EXPECT_EQ(end.handCount[1], 13);
+            EXPECT_EQ(v(end.birdHits[chair]), c.hits[chair]) << "chair " << chair;
+        EXPECT_EQ(v(end.birdHitTotal), c.hits[0]);
+        EXPECT_EQ(v(end.totalScore[0]), c.banker_total);
+        EXPECT_EQ(v(end.handCount[0]), 14);
+        EXPECT_EQ(v(end.handCount[1]), 13);
         auto last = decode<CMD_S_GameEnd_LastCard>(messages_for(out, 1, SUB_S_GAME_END_LAST_CARD).at(0));
-        EXPECT_EQ(last.count, table.wall_left());
+        EXPECT_EQ(v(last.count), table.wall_left());
         EXPECT_EQ(table.result()->next_banker, 0);
     }
 }
@@ -90,8 +90,8 @@ TEST(TableScores, the_base_score_multiplies_every_payment)
     table.start();
     Outcome out = operate(table, 0, ACT_HU);
     CMD_S_GameEnd end = game_end(out);
-    EXPECT_EQ(end.totalScore[0], 90);
-    EXPECT_EQ(end.totalScore[3], -30);
+    EXPECT_EQ(v(end.totalScore[0]), 90);
+    EXPECT_EQ(v(end.totalScore[3]), -30);
 }
 
 TEST(TableWins, a_discard_win_is_paid_by_the_discarder_and_is_dihu_on_the_banker_s_first_discard)
@@ -103,18 +103,18 @@ TEST(TableWins, a_discard_win_is_paid_by_the_discarder_and_is_dihu_on_the_banker
     Outcome out = discard(table, 0, 0x05);
     ASSERT_TRUE(out.accepted);
     auto offer = decode<CMD_S_OperateNotify>(messages_for(out, 2, SUB_S_OPERATE_NOTIFY).at(0));
-    EXPECT_EQ(offer.actionMask, ACT_HU);
-    EXPECT_EQ(offer.actionCard, 0x05);
+    EXPECT_EQ(v(offer.actionMask), ACT_HU);
+    EXPECT_EQ(v(offer.actionCard), 0x05);
     EXPECT_TRUE(messages_for(out, 1, SUB_S_OPERATE_NOTIFY).empty());
     out = operate(table, 2, ACT_HU);
     ASSERT_TRUE(out.accepted) << out.reason;
     expect_sound(table, out);
     CMD_S_GameEnd end = game_end(out);
-    EXPECT_EQ(end.huRightC[2], right::DiHu);
-    EXPECT_EQ(end.provideChair[2], 0);
-    EXPECT_EQ(end.totalScore[2], 6);
-    EXPECT_EQ(end.totalScore[0], -6);
-    EXPECT_EQ(end.totalScore[1], 0);
+    EXPECT_EQ(v(end.huRightC[2]), right::DiHu);
+    EXPECT_EQ(v(end.provideChair[2]), 0);
+    EXPECT_EQ(v(end.totalScore[2]), 6);
+    EXPECT_EQ(v(end.totalScore[0]), -6);
+    EXPECT_EQ(v(end.totalScore[1]), 0);
     EXPECT_TRUE(table.discards(0).empty()); // the tile went to the winner
     EXPECT_EQ(table.result()->stats[0][stat::FedWins], 1);
     EXPECT_EQ(table.result()->stats[2][stat::DiscardWins], 1);
@@ -147,10 +147,11 @@ TEST(TableClaims, competing_claims_go_by_rank_then_by_seat_order)
         Table table = stacked_table(changsha(), deal);
         table.start();
         Outcome out = discard(table, 0, 0x05);
-        EXPECT_EQ(decode<CMD_S_OperateNotify>(messages_for(out, 1, SUB_S_OPERATE_NOTIFY).at(0)).actionMask,
+        EXPECT_EQ(v(decode<CMD_S_OperateNotify>(messages_for(out, 1, SUB_S_OPERATE_NOTIFY).at(0)).actionMask),
             ACT_CHI_LEFT | ACT_CHI_CENTER);
-        EXPECT_EQ(decode<CMD_S_OperateNotify>(messages_for(out, 2, SUB_S_OPERATE_NOTIFY).at(0)).actionMask, ACT_PENG);
-        EXPECT_EQ(decode<CMD_S_OperateNotify>(messages_for(out, 3, SUB_S_OPERATE_NOTIFY).at(0)).actionMask, ACT_HU);
+        EXPECT_EQ(
+            v(decode<CMD_S_OperateNotify>(messages_for(out, 2, SUB_S_OPERATE_NOTIFY).at(0)).actionMask), ACT_PENG);
+        EXPECT_EQ(v(decode<CMD_S_OperateNotify>(messages_for(out, 3, SUB_S_OPERATE_NOTIFY).at(0)).actionMask), ACT_HU);
         for (std::size_t k = 0; k < c.answers.size(); ++k) {
             auto [chair, code] = c.answers[k];
             out = operate(table, chair, code);
@@ -199,8 +200,8 @@ TEST(TableCSGang, reveals_two_tiles_discards_them_and_locks_the_hand)
     Table table = stacked_table(changsha(), deal);
     Outcome start = table.start();
     auto draw = decode<CMD_S_SendCard>(messages_for(start, 0, SUB_S_SEND_CARD).at(0));
-    EXPECT_EQ(draw.actionMask, ACT_BU | ACT_CS_GANG);
-    EXPECT_EQ(draw.actionCard, 0x08);
+    EXPECT_EQ(v(draw.actionMask), ACT_BU | ACT_CS_GANG);
+    EXPECT_EQ(v(draw.actionCard), 0x08);
     Outcome out = operate(table, 0, ACT_CS_GANG, 0x08);
     ASSERT_TRUE(out.accepted) << out.reason;
     expect_sound(table, out);
@@ -210,18 +211,18 @@ TEST(TableCSGang, reveals_two_tiles_discards_them_and_locks_the_hand)
     EXPECT_EQ(result.provideChair, 0);
     for (uint16_t c = 0; c < kSeats; ++c) {
         auto reveal = decode<CMD_S_SendCard_CSGang>(messages_for(out, c, SUB_S_SEND_CARD_CSGANG).at(0));
-        EXPECT_EQ(reveal.card1, 0x03);
-        EXPECT_EQ(reveal.card2, 0x19);
-        EXPECT_EQ(reveal.chair, 0);
-        EXPECT_EQ(reveal.actionMask, 0u);
+        EXPECT_EQ(v(reveal.card1), 0x03);
+        EXPECT_EQ(v(reveal.card2), 0x19);
+        EXPECT_EQ(v(reveal.chair), 0);
+        EXPECT_EQ(v(reveal.actionMask), 0u);
     }
     auto thrown = decode<CMD_S_OutCard_CSGang>(messages_for(out, 2, SUB_S_OUT_CARD_CSGANG).at(0));
-    EXPECT_EQ(thrown.card1, 0x03);
-    EXPECT_EQ(thrown.card2, 0x19);
+    EXPECT_EQ(v(thrown.card1), 0x03);
+    EXPECT_EQ(v(thrown.card2), 0x19);
     EXPECT_EQ(table.discards(0), (std::vector<uint8_t> { 0x03, 0x19 }));
     EXPECT_EQ(table.current_chair(), 1) << "the next seat draws";
-    EXPECT_EQ(decode<CMD_S_SendCard>(messages_for(out, 1, SUB_S_SEND_CARD).at(0)).card, 0x14);
-    EXPECT_EQ(decode<CMD_S_StatusPlay>(table.status_play(2)).hasCSGang[0], 1);
+    EXPECT_EQ(v(decode<CMD_S_SendCard>(messages_for(out, 1, SUB_S_SEND_CARD).at(0)).card), 0x14);
+    EXPECT_EQ(v(decode<CMD_S_StatusPlay>(table.status_play(2)).hasCSGang[0]), 1);
 
     // Round to the banker again: its hand is locked to the tile it draws.
     time_out_until(table, [](const Table& t) { return t.current_chair() == 0 && t.phase() == Phase::Turn; });
@@ -256,19 +257,20 @@ TEST(TableCSGang, a_revealed_tile_wins_for_the_maker_or_another_seat)
         ASSERT_TRUE(out.accepted) << out.reason;
         if (c.winner == 0) {
             auto reveal = decode<CMD_S_SendCard_CSGang>(messages_for(out, 0, SUB_S_SEND_CARD_CSGANG).at(0));
-            EXPECT_EQ(reveal.actionMask, ACT_HU);
+            EXPECT_EQ(v(reveal.actionMask), ACT_HU);
             out = operate(table, 0, ACT_HU, 0, 1);
         } else {
-            EXPECT_EQ(decode<CMD_S_OperateNotify>(messages_for(out, c.winner, SUB_S_OPERATE_NOTIFY).at(0)).actionMask,
+            EXPECT_EQ(
+                v(decode<CMD_S_OperateNotify>(messages_for(out, c.winner, SUB_S_OPERATE_NOTIFY).at(0)).actionMask),
                 ACT_HU);
             out = operate(table, c.winner, ACT_HU);
         }
         ASSERT_TRUE(out.accepted) << out.reason;
         expect_sound(table, out);
         CMD_S_GameEnd end = game_end(out);
-        EXPECT_EQ(end.huRightC[c.winner], c.rights);
-        EXPECT_EQ(end.provideChair[c.winner], 0);
-        EXPECT_EQ(end.totalScore[c.winner], c.winner_total);
+        EXPECT_EQ(v(end.huRightC[c.winner]), c.rights);
+        EXPECT_EQ(v(end.provideChair[c.winner]), 0);
+        EXPECT_EQ(v(end.totalScore[c.winner]), c.winner_total);
     }
 }
 
@@ -281,14 +283,14 @@ TEST(TableBu, a_bu_lays_the_gang_and_draws_a_replacement)
     Outcome out = operate(table, 0, ACT_BU, 0x08);
     ASSERT_TRUE(out.accepted) << out.reason;
     expect_sound(table, out);
-    EXPECT_EQ(decode<CMD_S_OperateResult>(messages_for(out, 3, SUB_S_OPERATE_RESULT).at(0)).operateCode, ACT_BU);
+    EXPECT_EQ(v(decode<CMD_S_OperateResult>(messages_for(out, 3, SUB_S_OPERATE_RESULT).at(0)).operateCode), ACT_BU);
     auto replacement = decode<CMD_S_SendCard>(messages_for(out, 0, SUB_S_SEND_CARD).at(0));
-    EXPECT_EQ(replacement.card, 0x14);
-    EXPECT_EQ(decode<CMD_S_SendCard>(messages_for(out, 1, SUB_S_SEND_CARD).at(0)).card, 0x01)
+    EXPECT_EQ(v(replacement.card), 0x14);
+    EXPECT_EQ(v(decode<CMD_S_SendCard>(messages_for(out, 1, SUB_S_SEND_CARD).at(0)).card), 0x01)
         << "others see a placeholder";
     const auto& weave = table.hand(0).weaves[0];
-    EXPECT_EQ(weave.weaveKind, ACT_BU);
-    EXPECT_EQ(weave.isPublic, 0);
+    EXPECT_EQ(v(weave.weaveKind), ACT_BU);
+    EXPECT_EQ(v(weave.isPublic), 0);
     EXPECT_FALSE(has_message(out, SUB_S_SEND_CARD_CSGANG));
 }
 
@@ -310,21 +312,21 @@ TEST(TableRobbing, an_added_gang_can_be_robbed)
     Outcome out = discard(table, 0, 0x19);
     ASSERT_TRUE(out.accepted);
     auto draw = decode<CMD_S_SendCard>(messages_for(out, 1, SUB_S_SEND_CARD).at(0));
-    ASSERT_EQ(draw.card, 0x28);
+    ASSERT_EQ(v(draw.card), 0x28);
     EXPECT_TRUE(draw.actionMask & ACT_BU);
     out = operate(table, 1, ACT_BU, 0x28);
     ASSERT_TRUE(out.accepted) << out.reason;
     EXPECT_FALSE(has_message(out, SUB_S_OPERATE_RESULT)) << "the gang waits for the robbing claim";
-    EXPECT_EQ(decode<CMD_S_OperateNotify>(messages_for(out, 3, SUB_S_OPERATE_NOTIFY).at(0)).actionMask, ACT_HU);
+    EXPECT_EQ(v(decode<CMD_S_OperateNotify>(messages_for(out, 3, SUB_S_OPERATE_NOTIFY).at(0)).actionMask), ACT_HU);
     EXPECT_TRUE(table.tiles_conserved());
     out = operate(table, 3, ACT_HU);
     ASSERT_TRUE(out.accepted) << out.reason;
     expect_sound(table, out);
     CMD_S_GameEnd end = game_end(out);
-    EXPECT_EQ(end.huRightC[3], right::QiangGangHu);
-    EXPECT_EQ(end.provideChair[3], 1);
-    EXPECT_EQ(end.totalScore[1], -6);
-    EXPECT_EQ(table.hand(1).weaves[0].weaveKind, ACT_PENG) << "a robbed gang stays a peng";
+    EXPECT_EQ(v(end.huRightC[3]), right::QiangGangHu);
+    EXPECT_EQ(v(end.provideChair[3]), 1);
+    EXPECT_EQ(v(end.totalScore[1]), -6);
+    EXPECT_EQ(v(table.hand(1).weaves[0].weaveKind), ACT_PENG) << "a robbed gang stays a peng";
 }
 
 // Four dead hands except chair 1, which waits on 0x05 whose last copy is the wall's last tile.
@@ -355,15 +357,15 @@ TEST(TableSeaBottom, the_last_tile_is_offered_round_the_table)
         out = sea_bottom(table, chair, false);
         ASSERT_TRUE(out.accepted);
         if (k < 3) {
-            EXPECT_EQ(decode<CMD_S_UseHaiDi>(messages_for(out, 0, SUB_S_USE_HAIDI).at(0)).chair, next_chair(chair));
+            EXPECT_EQ(v(decode<CMD_S_UseHaiDi>(messages_for(out, 0, SUB_S_USE_HAIDI).at(0)).chair), next_chair(chair));
         }
     }
     ASSERT_TRUE(table.ended());
     EXPECT_FALSE(table.result()->winner.has_value());
     expect_sound(table, out);
     CMD_S_GameEnd end = game_end(out);
-    EXPECT_EQ(end.totalScore[0] | end.totalScore[1] | end.totalScore[2] | end.totalScore[3], 0);
-    EXPECT_EQ(end.birdCount, 0);
+    EXPECT_EQ(v(end.totalScore[0] | end.totalScore[1] | end.totalScore[2] | end.totalScore[3]), 0);
+    EXPECT_EQ(v(end.birdCount), 0);
     EXPECT_FALSE(has_message(out, SUB_S_CHI_HU));
 }
 
@@ -378,22 +380,23 @@ TEST(TableSeaBottom, taken_it_wins_for_the_taker_or_for_another_seat)
         Outcome out = sea_bottom(table, taker, true);
         ASSERT_TRUE(out.accepted);
         auto draw = decode<CMD_S_SendCard>(messages_for(out, taker, SUB_S_SEND_CARD).at(0));
-        EXPECT_EQ(draw.card, 0x05);
+        EXPECT_EQ(v(draw.card), 0x05);
         if (taker_waits) {
-            EXPECT_EQ(draw.actionMask, ACT_HU);
+            EXPECT_EQ(v(draw.actionMask), ACT_HU);
             out = operate(table, taker, ACT_HU);
         } else {
             EXPECT_FALSE(discard(table, taker, 0x01).accepted) << "the sea-bottom tile is discarded";
             out = discard(table, taker, 0x05);
             ASSERT_TRUE(out.accepted);
-            EXPECT_EQ(decode<CMD_S_OperateNotify>(messages_for(out, 1, SUB_S_OPERATE_NOTIFY).at(0)).actionMask, ACT_HU);
+            EXPECT_EQ(
+                v(decode<CMD_S_OperateNotify>(messages_for(out, 1, SUB_S_OPERATE_NOTIFY).at(0)).actionMask), ACT_HU);
             out = operate(table, 1, ACT_HU);
         }
         ASSERT_TRUE(out.accepted) << out.reason;
         expect_sound(table, out);
         CMD_S_GameEnd end = game_end(out);
-        EXPECT_EQ(end.huRightC[1], taker_waits ? right::HaiDiLaoYue : right::HaiDiPao);
-        EXPECT_EQ(end.provideChair[1], taker);
+        EXPECT_EQ(v(end.huRightC[1]), taker_waits ? right::HaiDiLaoYue : right::HaiDiPao);
+        EXPECT_EQ(v(end.provideChair[1]), taker);
     }
 }
 
@@ -407,19 +410,20 @@ TEST(TableSmallHu, declarations_are_shown_and_paid_apart_from_the_win)
     Table table = stacked_table(changsha(), deal);
     Outcome start = table.start();
     auto first = decode<CMD_S_GameStart>(messages_for(start, 1, SUB_S_GAME_START).at(0));
-    EXPECT_EQ(first.xiaoHuPhase, 1);
-    EXPECT_EQ(first.actionMask, ACT_XIAO_HU);
-    EXPECT_EQ(decode<CMD_S_GameStart>(messages_for(start, 0, SUB_S_GAME_START).at(0)).actionMask, 0u);
-    EXPECT_EQ(decode<CMD_S_OperateNotify>(messages_for(start, 2, SUB_S_OPERATE_NOTIFY).at(0)).actionMask, ACT_XIAO_HU);
+    EXPECT_EQ(v(first.xiaoHuPhase), 1);
+    EXPECT_EQ(v(first.actionMask), ACT_XIAO_HU);
+    EXPECT_EQ(v(decode<CMD_S_GameStart>(messages_for(start, 0, SUB_S_GAME_START).at(0)).actionMask), 0u);
+    EXPECT_EQ(
+        v(decode<CMD_S_OperateNotify>(messages_for(start, 2, SUB_S_OPERATE_NOTIFY).at(0)).actionMask), ACT_XIAO_HU);
     EXPECT_FALSE(has_message(start, SUB_S_SEND_CARD)) << "the first draw waits for the declarations";
     EXPECT_FALSE(small_hu(table, 0, true).accepted) << "not offered";
 
     Outcome out = small_hu(table, 1, true);
     ASSERT_TRUE(out.accepted);
     auto shown = decode<CMD_S_XiaoHu>(messages_for(out, 3, SUB_S_XIAO_HU).at(0));
-    EXPECT_EQ(shown.chair, 1);
-    EXPECT_EQ(shown.xiaoHuRight, right::QueYiSe);
-    EXPECT_EQ(shown.cardCount, 13);
+    EXPECT_EQ(v(shown.chair), 1);
+    EXPECT_EQ(v(shown.xiaoHuRight), right::QueYiSe);
+    EXPECT_EQ(v(shown.cardCount), 13);
     out = small_hu(table, 2, false);
     ASSERT_TRUE(out.accepted);
     EXPECT_FALSE(has_message(out, SUB_S_XIAO_HU));
@@ -429,13 +433,13 @@ TEST(TableSmallHu, declarations_are_shown_and_paid_apart_from_the_win)
     ASSERT_TRUE(out.accepted);
     expect_sound(table, out);
     CMD_S_GameEnd end = game_end(out);
-    EXPECT_EQ(end.huRightA[1], right::QueYiSe);
-    EXPECT_EQ(end.scoreAdjust[1], 6);
-    EXPECT_EQ(end.scoreAdjust[0], -2);
-    EXPECT_EQ(end.totalScore[1], 6 - 6);
-    EXPECT_EQ(end.totalScore[0], 18 - 2);
+    EXPECT_EQ(v(end.huRightA[1]), right::QueYiSe);
+    EXPECT_EQ(v(end.scoreAdjust[1]), 6);
+    EXPECT_EQ(v(end.scoreAdjust[0]), -2);
+    EXPECT_EQ(v(end.totalScore[1]), 6 - 6);
+    EXPECT_EQ(v(end.totalScore[0]), 18 - 2);
     // The client's net (total - adjust) names only the banker as the winner.
-    EXPECT_LE(end.totalScore[1] - end.scoreAdjust[1], 0);
+    EXPECT_LE(v(end.totalScore[1] - end.scoreAdjust[1]), 0);
 }
 
 TEST(TableHongzhong, gangs_score_and_discard_wins_follow_the_room_option)
@@ -445,12 +449,12 @@ TEST(TableHongzhong, gangs_score_and_discard_wins_follow_the_room_option)
     deal.hands[0] = kBankerGangHand;
     Table table = stacked_table(hongzhong(), deal);
     Outcome start = table.start();
-    EXPECT_EQ(decode<CMD_S_SendCard>(messages_for(start, 0, SUB_S_SEND_CARD).at(0)).actionMask, ACT_GANG);
+    EXPECT_EQ(v(decode<CMD_S_SendCard>(messages_for(start, 0, SUB_S_SEND_CARD).at(0)).actionMask), ACT_GANG);
     EXPECT_FALSE(operate(table, 0, ACT_BU, 0x08).accepted) << "Hongzhong has no bu";
     Outcome out = operate(table, 0, ACT_GANG, 0x08);
     ASSERT_TRUE(out.accepted) << out.reason;
     EXPECT_TRUE(has_message(out, SUB_S_GANG_SCORE));
-    EXPECT_EQ(decode<CMD_S_SendCard>(messages_for(out, 0, SUB_S_SEND_CARD).at(0)).card, 0x14);
+    EXPECT_EQ(v(decode<CMD_S_SendCard>(messages_for(out, 0, SUB_S_SEND_CARD).at(0)).card), 0x14);
 
     for (bool discard_wins : { false, true }) {
         SCOPED_TRACE(discard_wins ? "discard wins allowed" : "self-drawn only");

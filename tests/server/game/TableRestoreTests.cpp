@@ -101,16 +101,16 @@ TEST(TableTimeouts, a_timed_out_seat_is_played_for_and_put_in_trustee)
     Outcome out = table.timeout(wait.id);
     ASSERT_TRUE(out.accepted);
     auto trustee = decode<CMD_S_Trustee>(messages_for(out, 2, SUB_S_TRUSTEE).at(0));
-    EXPECT_EQ(trustee.trustee, 1);
-    EXPECT_EQ(trustee.chair, 0);
-    EXPECT_EQ(decode<CMD_S_OutCard>(messages_for(out, 1, SUB_S_OUT_CARD).at(0)).outCard, 0x05) << "the drawn tile";
+    EXPECT_EQ(v(trustee.trustee), 1);
+    EXPECT_EQ(v(trustee.chair), 0);
+    EXPECT_EQ(v(decode<CMD_S_OutCard>(messages_for(out, 1, SUB_S_OUT_CARD).at(0)).outCard), 0x05) << "the drawn tile";
     EXPECT_TRUE(table.trustee(0));
     EXPECT_EQ(table.wait().trustee, 0x01);
     EXPECT_FALSE(table.timeout(wait.id).accepted) << "that wait is over";
 
     out = table.apply(0, SUB_C_TRUSTEE, std::vector<uint8_t> { 0 });
     ASSERT_TRUE(out.accepted);
-    EXPECT_EQ(decode<CMD_S_Trustee>(messages_for(out, 3, SUB_S_TRUSTEE).at(0)).trustee, 0);
+    EXPECT_EQ(v(decode<CMD_S_Trustee>(messages_for(out, 3, SUB_S_TRUSTEE).at(0)).trustee), 0);
     EXPECT_FALSE(table.trustee(0));
 }
 
@@ -123,28 +123,28 @@ TEST(TableRestore, the_restore_record_carries_only_the_chair_s_own_tiles)
 
     // The banker's turn, with the drawn tile last.
     auto own = decode<CMD_S_StatusPlay>(table.status_play(0));
-    EXPECT_EQ(own.currentChair, 0);
-    EXPECT_EQ(own.handCount, 14);
-    EXPECT_EQ(own.handCards[13], 0x05);
-    EXPECT_EQ(own.leftCardCount, table.wall_left());
+    EXPECT_EQ(v(own.currentChair), 0);
+    EXPECT_EQ(v(own.handCount), 14);
+    EXPECT_EQ(v(own.handCards[13]), 0x05);
+    EXPECT_EQ(v(own.leftCardCount), table.wall_left());
     auto other = decode<CMD_S_StatusPlay>(table.status_play(1));
-    EXPECT_EQ(other.handCount, 13);
+    EXPECT_EQ(v(other.handCount), 13);
     EXPECT_TRUE(std::equal(kDeadHand.begin(), kDeadHand.end(), other.handCards));
 
     // A claim is open: chair 2's restore carries its offer, and the offer is sent again after it.
     discard(table, 0, 0x05);
     auto claim = decode<CMD_S_StatusPlay>(table.status_play(2));
-    EXPECT_EQ(claim.currentChair, INVALID_CHAIR);
-    EXPECT_EQ(claim.actionMask, ACT_HU);
-    EXPECT_EQ(claim.actionCard, 0x05);
-    EXPECT_EQ(claim.outCardChair, 0);
-    EXPECT_EQ(claim.outCard, 0x05);
-    EXPECT_EQ(claim.discardCount[0], 1);
-    EXPECT_EQ(decode<CMD_S_StatusPlay>(table.status_play(1)).actionMask, 0u);
+    EXPECT_EQ(v(claim.currentChair), INVALID_CHAIR);
+    EXPECT_EQ(v(claim.actionMask), ACT_HU);
+    EXPECT_EQ(v(claim.actionCard), 0x05);
+    EXPECT_EQ(v(claim.outCardChair), 0);
+    EXPECT_EQ(v(claim.outCard), 0x05);
+    EXPECT_EQ(v(claim.discardCount[0]), 1);
+    EXPECT_EQ(v(decode<CMD_S_StatusPlay>(table.status_play(1)).actionMask), 0u);
     auto pending = table.pending_for(2);
     ASSERT_EQ(pending.size(), 1u);
     EXPECT_EQ(pending[0].sub, SUB_S_OPERATE_NOTIFY);
-    EXPECT_EQ(decode<CMD_S_OperateNotify>(pending[0].bytes).actionMask, ACT_HU);
+    EXPECT_EQ(v(decode<CMD_S_OperateNotify>(pending[0].bytes).actionMask), ACT_HU);
     EXPECT_TRUE(table.pending_for(1).empty());
     // The reconnected player plays on.
     EXPECT_TRUE(operate(table, 2, ACT_HU).accepted);
@@ -214,7 +214,7 @@ TEST(TableMaster, a_master_seat_sees_the_hands_and_the_wall_and_steers_its_draw)
     ASSERT_TRUE(out.accepted);
     ASSERT_EQ(out.messages.size(), 2u);
     for (const auto& m : out.messages)
-        EXPECT_EQ(m.chair, 1);
+        EXPECT_EQ(v(m.chair), 1);
     std::vector<MasterHandCardInfo> hands;
     ASSERT_TRUE(DecodeMasterHandCard(out.messages[0].bytes.data(), out.messages[0].bytes.size(), hands));
     ASSERT_EQ(hands.size(), 4u);
@@ -228,14 +228,15 @@ TEST(TableMaster, a_master_seat_sees_the_hands_and_the_wall_and_steers_its_draw)
     // The master picks 0x14 as its next draw and 4 birds.
     out = table.apply(1, SUB_C_MASTER_CHECK_CARD, std::vector<uint8_t> { 0x14 });
     ASSERT_TRUE(out.accepted);
-    EXPECT_EQ(decode<MasterLeftCard>(out.messages.at(0).bytes).checkCard, 0x14);
+    EXPECT_EQ(v(decode<MasterLeftCard>(out.messages.at(0).bytes).checkCard), 0x14);
     ASSERT_TRUE(table.apply(1, SUB_C_MASTER_BIRD_COUNT, std::vector<uint8_t> { 4 }).accepted);
     out = discard(table, 0, 0x03);
     ASSERT_TRUE(out.accepted);
     if (table.phase() == Phase::Claims)
         out = pass_all(table);
-    EXPECT_EQ(decode<CMD_S_SendCard>(messages_for(out, 1, SUB_S_SEND_CARD).at(0)).card, 0x14);
-    EXPECT_EQ(decode<CMD_S_SendCard>(messages_for(out, 2, SUB_S_SEND_CARD).at(0)).card, 0x01) << "others are not told";
+    EXPECT_EQ(v(decode<CMD_S_SendCard>(messages_for(out, 1, SUB_S_SEND_CARD).at(0)).card), 0x14);
+    EXPECT_EQ(v(decode<CMD_S_SendCard>(messages_for(out, 2, SUB_S_SEND_CARD).at(0)).card), 0x01)
+        << "others are not told";
 }
 
 TEST(TableMaster, the_master_s_bird_count_replaces_the_room_s_for_the_hand)
@@ -256,7 +257,7 @@ TEST(TableMaster, the_master_s_bird_count_replaces_the_room_s_for_the_hand)
             ASSERT_TRUE(table.apply(1, SUB_C_MASTER_BIRD_COUNT, std::vector<uint8_t> { n }).accepted);
         Outcome out = operate(table, 0, ACT_HU);
         ASSERT_TRUE(out.accepted);
-        EXPECT_EQ(game_end(out).birdCount, c.birds);
+        EXPECT_EQ(v(game_end(out).birdCount), c.birds);
     }
 }
 

@@ -46,8 +46,8 @@ void expect_cases(Variant variant, const std::vector<WinCase>& cases)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         WinCheck check = eval.check_win(c.hand, c.card, c.context);
-        EXPECT_EQ(check.wins, c.wins);
-        EXPECT_EQ(check.rights, c.rights);
+        EXPECT_EQ(v(check.wins), c.wins);
+        EXPECT_EQ(v(check.rights), c.rights);
     }
 }
 
