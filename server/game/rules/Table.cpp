@@ -539,6 +539,8 @@ void Table::try_resolve_claims(Outcome& out)
         // The winning tile joins the winner's hand; the other CS gang tile goes to the maker's discards.
         if (m_source == ClaimSource::Discard || m_source == ClaimSource::SeaBottom)
             m_seats[m_provider].discards.pop_back();
+        if (m_source == ClaimSource::RobGang) // the replay shows the robbed tile leave the maker
+            m_replay.steps.push_back({ replay_step::Discard, m_provider, m_provider, 0, tile });
         if (m_source == ClaimSource::CSGang) {
             uint8_t other = tile == m_claim_cards[0] ? m_claim_cards[1] : m_claim_cards[0];
             m_seats[m_provider].discards.push_back(other);

@@ -327,6 +327,10 @@ TEST(TableRobbing, an_added_gang_can_be_robbed)
     EXPECT_EQ(v(end.provideChair[3]), 1);
     EXPECT_EQ(v(end.totalScore[1]), -6);
     EXPECT_EQ(v(table.hand(1).weaves[0].weaveKind), ACT_PENG) << "a robbed gang stays a peng";
+    const auto& steps = table.result()->replay.steps;
+    ASSERT_GE(steps.size(), 2u);
+    EXPECT_EQ(steps[steps.size() - 2], (ReplayStep { replay_step::Discard, 1, 1, 0, 0x28 }));
+    EXPECT_EQ(steps.back(), (ReplayStep { replay_step::Hu, 3, 1, 0, 0x28 }));
 }
 
 // Four dead hands except chair 1, which waits on 0x05 whose last copy is the wall's last tile.
