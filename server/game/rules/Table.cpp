@@ -283,6 +283,8 @@ Outcome Table::operate(uint16_t chair, const OperateCardRequest& request)
     uint32_t code = request.operateCode;
     if (code != 0 && !std::has_single_bit(code))
         return refuse("an operation names one action");
+    if (code == ACT_HU_ALT) // the second hu bit means hu, as on the client
+        code = ACT_HU;
     if (m_phase == Phase::Turn && chair == m_current)
         return turn_operate(chair, code, request.operateCard);
     if (m_phase == Phase::Claims)
@@ -301,7 +303,7 @@ Outcome Table::turn_operate(uint16_t chair, uint32_t code, uint8_t card)
         m_turn_offer = 0;
         return out;
     }
-    if (code == ACT_HU || code == ACT_HU_ALT) {
+    if (code == ACT_HU) {
         if (!(m_turn_offer & ACT_HU))
             return refuse("hu not offered");
         uint8_t tile = seat.drawn;
@@ -484,8 +486,6 @@ Outcome Table::claim_answer(uint16_t chair, uint32_t code, uint8_t card, uint8_t
     seat.answered = true;
     seat.answer = code;
     seat.answer_card = seat.offer_card;
-    if (code == ACT_HU_ALT)
-        seat.answer = ACT_HU;
     if (m_source == ClaimSource::CSGang && code != ACT_NULL) {
         // The named tile when it wins, else the other one (the offer's card wins for sure).
         uint8_t named = m_claim_cards[index == 1 ? 1 : 0];

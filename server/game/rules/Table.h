@@ -85,7 +85,7 @@ public:
     std::vector<uint8_t> status_play(uint16_t chair) const;
     std::vector<Outgoing> pending_for(uint16_t chair) const;
 
-    // Read-only views for tests, invariant checks and the room above.
+    // Read-only views for tests, invariant checks and the room above (chairs below 4).
     const Hand& hand(uint16_t chair) const { return m_seats[chair].hand; }
     const std::vector<uint8_t>& discards(uint16_t chair) const { return m_seats[chair].discards; }
     uint8_t wall_left() const { return m_wall.left(); }

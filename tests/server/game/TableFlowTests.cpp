@@ -106,7 +106,7 @@ TEST(TableWins, a_discard_win_is_paid_by_the_discarder_and_is_dihu_on_the_banker
     EXPECT_EQ(v(offer.actionMask), ACT_HU);
     EXPECT_EQ(v(offer.actionCard), 0x05);
     EXPECT_TRUE(messages_for(out, 1, SUB_S_OPERATE_NOTIFY).empty());
-    out = operate(table, 2, ACT_HU);
+    out = operate(table, 2, ACT_HU_ALT); // the second hu bit counts as hu
     ASSERT_TRUE(out.accepted) << out.reason;
     expect_sound(table, out);
     CMD_S_GameEnd end = game_end(out);
