@@ -32,7 +32,7 @@ SeatRequest BotSeat::discard_request() const
     return { SUB_C_OUT_CARD, bytes_of(CMD_C_OutCard { choose_discard() }) };
 }
 
-std::optional<SeatRequest> BotSeat::on_message(uint16_t sub, const std::vector<uint8_t>& bytes)
+std::optional<SeatRequest> BotSeat::on_message(uint16_t sub, std::span<const uint8_t> bytes)
 {
     switch (sub) {
     case SUB_S_GAME_START: {

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace kqmj::rules {
@@ -23,7 +24,7 @@ class BotSeat {
 public:
     BotSeat(Variant variant, uint16_t chair);
 
-    std::optional<SeatRequest> on_message(uint16_t sub, const std::vector<uint8_t>& bytes);
+    std::optional<SeatRequest> on_message(uint16_t sub, std::span<const uint8_t> bytes);
     // The tile the bot would discard from its hand now (public for tests).
     uint8_t choose_discard() const;
     const Hand& hand() const { return m_hand; }
