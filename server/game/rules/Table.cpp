@@ -230,6 +230,7 @@ Outcome Table::master(uint16_t chair, uint16_t sub, std::span<const uint8_t> pay
     if (sub == SUB_C_MASTER_REQUEST) {
         if (!payload.empty())
             return refuse("master request: wrong size");
+        m_master_open[chair] = true;
         to_one(out, chair, SUB_S_MASTER_HANDCARD, master_hands());
         to_one(out, chair, SUB_S_MASTER_LEFTCARD, master_wall(chair));
     } else if (sub == SUB_C_MASTER_CHECK_CARD) {

@@ -191,6 +191,7 @@ private:
     bool m_claimed_before_discard { false };
 
     std::array<uint8_t, kSeats> m_master_next {};
+    std::array<bool, kSeats> m_master_open {}; // opened the master panel: its records follow every draw
     std::optional<uint8_t> m_master_birds;
 
     std::optional<HandResult> m_result;

@@ -55,6 +55,13 @@ void Table::send_draw(uint16_t chair, uint8_t card, uint32_t mask, uint8_t actio
         draw.actionCard = c == chair ? action_card : kNoCard;
         to_one(out, c, SUB_S_SEND_CARD, bytes_of(draw));
     }
+    // A master who opened its panel sees the hands and the wall move on.
+    for (uint16_t c = 0; c < kSeats; ++c) {
+        if (!m_master_open[c])
+            continue;
+        to_one(out, c, SUB_S_MASTER_HANDCARD, master_hands());
+        to_one(out, c, SUB_S_MASTER_LEFTCARD, master_wall(c));
+    }
 }
 
 void Table::send_offer(uint16_t chair, Outcome& out) const
