@@ -198,3 +198,26 @@ TEST(LogonStore, a_room_is_stored_whole_and_read_back_with_its_hands_in_order)
 } // namespace
 
 } // namespace logontest
+
+namespace logontest {
+
+TEST(VerifiedPasswords, only_the_same_password_against_the_same_stored_hash_matches_while_fresh)
+{
+    kqsrv::VerifiedPasswords recent;
+    recent.remember(7, "hash-a", "secret");
+    EXPECT_TRUE(recent.matches(7, "hash-a", "secret"));
+    EXPECT_FALSE(recent.matches(7, "hash-a", "Secret"));
+    EXPECT_FALSE(recent.matches(7, "hash-b", "secret")) << "a changed password hash voids the entry";
+    EXPECT_FALSE(recent.matches(8, "hash-a", "secret"));
+
+    kqsrv::VerifiedPasswords stale(std::chrono::seconds(0));
+    stale.remember(7, "hash-a", "secret");
+    EXPECT_FALSE(stale.matches(7, "hash-a", "secret")) << "past its lifetime";
+
+    kqsrv::VerifiedPasswords small(std::chrono::minutes(1), 2);
+    for (std::uint32_t id = 1; id <= 3; ++id)
+        small.remember(id, "h", "p");
+    EXPECT_TRUE(small.matches(3, "h", "p")) << "a full memory makes room for the newest";
+}
+
+} // namespace logontest
