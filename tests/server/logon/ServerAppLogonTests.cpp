@@ -212,7 +212,7 @@ TEST(ServerAppLogon, a_config_folder_without_the_logon_files_is_an_error)
     EXPECT_EQ(server.wait(), 1);
 }
 
-// "listening PART 127.0.0.1:PORT" -> PORT when the part is `part`.
+// "listening NAME 127.0.0.1:PORT" -> PORT when NAME is `part`.
 std::uint16_t port_of(const std::string& line, const std::string& part)
 {
     std::smatch match;
