@@ -82,6 +82,18 @@ engine::Result<GameSettings> parse_game_settings(std::string_view json, std::str
             settings.master_user_ids.insert(id.GetUint());
         }
     }
+    auto choices = root.FindMember("hand_choices");
+    if (choices != root.MemberEnd()) {
+        if (!choices->value.IsArray() || choices->value.Size() != settings.hand_choices.size())
+            return bad_value(origin, "hand_choices", "a list of two choices");
+        for (rapidjson::SizeType i = 0; i < choices->value.Size(); ++i) {
+            const rapidjson::Value& choice = choices->value[i];
+            if (!choice.IsObject())
+                return bad_value(origin, "hand_choices", "a list of two choices");
+            TRY(read_integer(choice, "hands", settings.hand_choices[i].hands, 1, 1000, origin));
+            TRY(read_integer(choice, "room_cards", settings.hand_choices[i].room_cards, 0, 1000, origin));
+        }
+    }
     return settings;
 }
 

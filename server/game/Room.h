@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -70,6 +71,22 @@ public:
     // (200, sub): handed to the player's table.
     void game_request(std::uint32_t user_id, std::uint16_t sub, std::span<const std::uint8_t> payload);
 
+    // For the private rooms above the tables.
+    // The first table with every chair empty that no room holds, or none.
+    std::optional<std::uint16_t> empty_table() const;
+    // A held table belongs to a private room: quick sits pass it by, and a player whose link is
+    // lost keeps its chair (offline) until the room lets it go.
+    void hold_table(std::uint16_t table, bool held);
+    // Seats the player in the first free chair of `table` (the records go out as for a sit).
+    // False when it is full or the player is unknown or seated elsewhere; true when it already
+    // sits there (its seat is confirmed again).
+    bool seat_at(std::uint32_t user_id, std::uint16_t table);
+    // Frees the player's chair; an offline player leaves the room too.
+    void unseat(std::uint32_t user_id);
+    std::vector<std::uint32_t> users_at(std::uint16_t table) const;
+    void send_to(std::uint32_t user_id, std::uint16_t main, std::uint16_t sub, const Bytes& payload);
+    void send_to_table(std::uint16_t table, std::uint16_t main, std::uint16_t sub, const Bytes& payload);
+
     std::size_t online() const { return m_users.size(); }
     // For tests and logs: the player's seat, none when not here.
     struct Place {
@@ -84,10 +101,12 @@ private:
         Player player;
         std::shared_ptr<Seat> seat; // null while offline
         Place place;
+        UserStatus before_offline { UserStatus::Free }; // what a returning player gets back
     };
     struct Table {
         std::vector<std::uint32_t> chairs; // user ids, 0 = empty
         std::unique_ptr<TableGame> game;
+        bool held { false };
     };
 
     User* find(std::uint32_t user_id);

@@ -79,8 +79,8 @@ TEST(GamePeerVectors, a_heartbeat_and_the_logon_success_go_out_enciphered_as_the
     std::vector<std::uint8_t> out;
     const std::vector<std::uint8_t> beat { 1, 0, 0, 0 };
     ASSERT_TRUE(kqsrv::encode_packet(kqwire::cipher_tables(), cipher, 0, 1, beat, out));
-    ASSERT_TRUE(kqsrv::encode_packet(kqwire::cipher_tables(), cipher, 1, 100,
-                                     game::logon_success(game::kRightMaster, 0), out));
+    ASSERT_TRUE(
+        kqsrv::encode_packet(kqwire::cipher_tables(), cipher, 1, 100, game::logon_success(game::kRightMaster, 0), out));
     EXPECT_EQ(out, kPeerServerPackets);
 }
 
