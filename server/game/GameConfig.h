@@ -33,6 +33,9 @@ struct GameSettings {
     // A client echoes every heartbeat; one that has said nothing for this long is gone.
     std::chrono::milliseconds silence_timeout { std::chrono::seconds(30) };
     unsigned hash_threads { 4 }; // threads that check logon passwords
+    // Table talk a player may send: a burst of `talk_burst`, then `talk_per_minute`; more is dropped.
+    unsigned talk_burst { 5 };
+    unsigned talk_per_minute { 20 };
     // Accounts the operator lets see the master panel (user right 0x20000000); none by default.
     std::set<std::uint32_t> master_user_ids;
     // A private room's two hand-count choices (0 and 1 of the create request): how many hands

@@ -84,6 +84,7 @@ void GameServer::register_handlers()
         { cmd::kMainUser, cmd::kStandUp, &GameServer::on_stand },
         { cmd::kMainFrame, cmd::kGameOption, &GameServer::on_game_option },
         { cmd::kMainFrame, cmd::kUserReady, &GameServer::on_ready },
+        { cmd::kMainFrame, cmd::kTableTalk, &GameServer::on_talk },
         { cmd::kMainPrivate, cmd::kCreatePrivate, &GameServer::on_create_private },
         { cmd::kMainPrivate, cmd::kJoinPrivate, &GameServer::on_join_private },
         { cmd::kMainPrivate, cmd::kPrivateAgain, &GameServer::on_private_again },
@@ -269,6 +270,19 @@ bool GameServer::on_ready(Session& session, const Packet& packet)
     if (!packet.payload.empty())
         return refuse(session, "a ready of %zu bytes", packet.payload.size());
     m_room.ready(link->user_id);
+    return true;
+}
+
+bool GameServer::on_talk(Session& session, const Packet& packet)
+{
+    Link* link = in_service(session);
+    if (!link)
+        return refuse(session, "table talk before the logon");
+    auto head = read_talk(packet.payload);
+    if (!head)
+        return refuse(session, "table talk of %zu bytes that does not hold together", packet.payload.size());
+    if (!m_room.talk(link->user_id, *head, packet.payload, std::chrono::steady_clock::now()))
+        return refuse(session, "table talk for chair %u from a player not in it", head->chair);
     return true;
 }
 

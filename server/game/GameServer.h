@@ -81,6 +81,7 @@ private:
     bool on_stand(Session& session, const Packet& packet);
     bool on_game_option(Session& session, const Packet& packet);
     bool on_ready(Session& session, const Packet& packet);
+    bool on_talk(Session& session, const Packet& packet);
     bool on_game(Session& session, const Packet& packet);
     // Main 10, on a private-room server only (PrivateRooms).
     Link* private_link(Session& session, const char* what);

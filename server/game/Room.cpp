@@ -259,6 +259,30 @@ void Room::game_option(std::uint32_t user_id)
         send(*user, cmd::kMainFrame, cmd::kUserReady, {});
 }
 
+bool Room::talk(std::uint32_t user_id, const TalkHead& head, std::span<const std::uint8_t> payload,
+    std::chrono::steady_clock::time_point now)
+{
+    User* user = find(user_id);
+    if (!user || user->place.table == kNoTable || head.chair != user->place.chair)
+        return false;
+    // A token bucket: `talk_burst` at once, refilled at `talk_per_minute`.
+    double burst = m_settings.talk_burst;
+    if (user->talk_allowance < 0)
+        user->talk_allowance = burst;
+    else
+        user->talk_allowance = std::min(burst,
+            user->talk_allowance
+                + std::chrono::duration<double>(now - user->talk_counted).count() * m_settings.talk_per_minute / 60.0);
+    user->talk_counted = now;
+    if (user->talk_allowance < 1) {
+        engine::log_format(engine::LogLevel::Info, "GAME: user %u talks too often; a message is dropped", user_id);
+        return true;
+    }
+    user->talk_allowance -= 1;
+    to_table(user->place.table, cmd::kMainFrame, cmd::kTableTalk, Bytes(payload.begin(), payload.end()), user_id);
+    return true;
+}
+
 void Room::game_request(std::uint32_t user_id, std::uint16_t sub, std::span<const std::uint8_t> payload)
 {
     User* user = find(user_id);

@@ -14,6 +14,7 @@
 #include "server/game/Seat.h"
 #include "server/game/TableGame.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -68,6 +69,11 @@ public:
     // from records that come after its game option), the game status and scene, and in an
     // ordinary room the request to get ready.
     void game_option(std::uint32_t user_id);
+    // (100,12), already checked by its layout: relayed unchanged to the other players at the
+    // table. False (the caller closes the link) when the player is at no table or speaks for
+    // another chair; a player over its talk allowance is dropped quietly (true).
+    bool talk(std::uint32_t user_id, const TalkHead& head, std::span<const std::uint8_t> payload,
+        std::chrono::steady_clock::time_point now);
     // (200, sub): handed to the player's table.
     void game_request(std::uint32_t user_id, std::uint16_t sub, std::span<const std::uint8_t> payload);
 
@@ -102,6 +108,8 @@ private:
         std::shared_ptr<Seat> seat; // null while offline
         Place place;
         UserStatus before_offline { UserStatus::Free }; // what a returning player gets back
+        double talk_allowance { -1 }; // messages it may still send (-1: full)
+        std::chrono::steady_clock::time_point talk_counted;
     };
     struct Table {
         std::vector<std::uint32_t> chairs; // user ids, 0 = empty
