@@ -6,10 +6,15 @@
 //   kqmj-probe notice  --address A --port P --key K [--key K ...]
 //   kqmj-probe records --address A --port P [--openid X] [--user ID] [--record R]
 //
-// Every command also takes --timeout SECONDS (default 15) and --logon-config PATH (the file with
-// the WeChat-account password; default: the deployment's config/logon.json).
+// Every command also takes --timeout SECONDS (default 15), --config DIR (the deployment settings
+// folder: its cipher.json and logon.json; default: config in the working directory) and
+// --logon-config PATH (the file with the WeChat-account password; default: the deployment's
+// logon.json). The commands that
+// sign in first (login, profile, records) take the sign-in options --openid, --nickname, --gender
+// and --head. A new command is a Command value and a row in ProbeOptions.cpp's command table; a
+// new option is one line in that command's declaration.
 
-#include "engine/core/Result.h"
+#include "engine/cli/CommandLine.h"
 
 #include <optional>
 #include <string>
@@ -31,10 +36,12 @@ struct ProbeOptions {
     std::optional<std::int64_t> user_id;
     std::optional<std::int64_t> record_id;
     int timeout_seconds { 15 };
+    std::string config_dir { "config" };
     std::string logon_config;
+    engine::cli::HelpRequest help; // --help: the usage to print instead of running
 
+    // The arguments without the program name.
     static engine::Result<ProbeOptions> parse(const std::vector<std::string>& arguments);
-    static const char* usage();
 };
 
 } // namespace kqprobe
