@@ -27,6 +27,9 @@ from checks import Checks  # noqa: E402
 from conversation import Conversation  # noqa: E402
 from link import LinkClosed  # noqa: E402
 
+# The game logon carries the account password at 16..48: printed payloads show it as '*'.
+lp.PASSWORD_FIELDS[gp.LOGON] = (16, 33)
+
 
 def default_password():
     try:
