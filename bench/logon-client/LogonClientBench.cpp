@@ -18,7 +18,7 @@
 #include "GameLib/Platform/PFKernel/CGPublicNoticMission.h"
 #include "server/logon/LogonServer.h"
 #include "tools/kqmj-probe/FrameLoop.h"
-#include "tools/kqmj-probe/SignInSession.h"
+#include "GameLib/Platform/PFKernel/WeiXinSignIn.h"
 
 #include "engine/core/Log.h"
 #include "engine/platform/Files.h"
@@ -78,7 +78,7 @@ struct LoadServer {
 class Client final : public IGPIndividualMissionSink, public CGPublicNoticMissionSink {
 public:
     Client(std::uint16_t port, const std::string& password, std::string openid)
-        : m_sign_in("127.0.0.1", port, password, kqprobe::SignInSession::FollowUp::None)
+        : m_sign_in("127.0.0.1", port, password, weixin_account::SignInSession::FollowUp::None)
         , m_profile("127.0.0.1", port)
         , m_notices("127.0.0.1", port)
         , m_openid(std::move(openid))
@@ -100,13 +100,13 @@ public:
 
     bool finished() const
     {
-        if (m_sign_in.finished() && m_sign_in.state() != kqprobe::SignInSession::State::Complete)
+        if (m_sign_in.finished() && m_sign_in.state() != weixin_account::SignInSession::State::Complete)
             return true;
         return m_profile_answers == 2 && m_notice_answers == kNotices.size();
     }
     bool succeeded() const
     {
-        return m_sign_in.state() == kqprobe::SignInSession::State::Complete && m_user_id != 0 && m_failures == 0
+        return m_sign_in.state() == weixin_account::SignInSession::State::Complete && m_user_id != 0 && m_failures == 0
             && m_profile_answers == 2 && m_notice_answers == kNotices.size();
     }
 
@@ -130,7 +130,7 @@ public:
     }
 
 private:
-    kqprobe::SignInSession m_sign_in;
+    weixin_account::SignInSession m_sign_in;
     CGPIndividualMission m_profile;
     CGPublicNoticMission m_notices;
     std::string m_openid;

@@ -7,7 +7,7 @@
 #include "GameLib/Platform/PFKernel/CGPLoginMission.h"
 #include "GameLib/Platform/PFKernel/WeiXinAccount.h"
 #include "tests/platform/PlatformTestSupport.h"
-#include "tools/kqmj-probe/SignInSession.h"
+#include "GameLib/Platform/PFKernel/WeiXinSignIn.h"
 
 #include <atomic>
 
@@ -15,8 +15,8 @@ namespace platformtest {
 
 namespace {
 
-using kqprobe::SignInSession;
-using kqprobe::WeChatProfile;
+using weixin_account::SignInSession;
+using weixin_account::WeChatProfile;
 
 // Everything the sign-in reports, in one ordered trace.
 class Trace : public IServerListDataSink {

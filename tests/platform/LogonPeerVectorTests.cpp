@@ -200,10 +200,10 @@ TEST_F(LogonPeerVectorsOnTheWire, the_missions_send_the_peers_requests_and_read_
     });
     peer.start();
 
-    kqprobe::SignInSession signing_in("127.0.0.1", peer.port(), kPassword, kqprobe::SignInSession::FollowUp::None);
+    weixin_account::SignInSession signing_in("127.0.0.1", peer.port(), kPassword, weixin_account::SignInSession::FollowUp::None);
     signing_in.start({ kOpenid, "x", "", 1 });
     ASSERT_TRUE(pump_until([&] { return signing_in.finished(); }));
-    ASSERT_EQ(signing_in.state(), kqprobe::SignInSession::State::Complete);
+    ASSERT_EQ(signing_in.state(), weixin_account::SignInSession::State::Complete);
     tagGlobalUserData& user = *CGlobalUserInfo::GetInstance()->GetGlobalUserData();
     EXPECT_EQ(user.wFaceID, 3);
     EXPECT_EQ(user.dwUserID, 5001u);

@@ -10,7 +10,7 @@
 #include "GameLib/Platform/PFDefine/ServerListData.h"
 #include "server/core/Server.h"
 #include "server/logon/LogonServer.h"
-#include "tools/kqmj-probe/SignInSession.h"
+#include "GameLib/Platform/PFKernel/WeiXinSignIn.h"
 
 #include "engine/core/Log.h"
 #include "engine/core/MainThreadQueue.h"
@@ -264,12 +264,12 @@ protected:
     // first use); the player's user id, 0 when it failed.
     std::uint32_t sign_in(const std::string& openid, const std::string& nickname = "玩家")
     {
-        kqprobe::SignInSession session(
-            "127.0.0.1", logon_port(), config.settings.wechat_password, kqprobe::SignInSession::FollowUp::None);
+        weixin_account::SignInSession session(
+            "127.0.0.1", logon_port(), config.settings.wechat_password, weixin_account::SignInSession::FollowUp::None);
         session.start({ openid, nickname, "", 1 });
         bool finished = pump_until([&] { return session.finished(); });
-        EXPECT_TRUE(finished && session.state() == kqprobe::SignInSession::State::Complete) << openid;
-        return session.state() == kqprobe::SignInSession::State::Complete ? CGlobalUserInfo::getUserID() : 0;
+        EXPECT_TRUE(finished && session.state() == weixin_account::SignInSession::State::Complete) << openid;
+        return session.state() == weixin_account::SignInSession::State::Complete ? CGlobalUserInfo::getUserID() : 0;
     }
 
     std::filesystem::path folder;

@@ -7,9 +7,9 @@
 #include "GameLib/Platform/PFKernel/CGPublicNoticMission.h"
 #include "GameLib/Platform/PFKernel/ServerText.h"
 #include "GameLib/Platform/PFKernel/WeiXinAccount.h"
+#include "GameLib/Platform/PFKernel/WeiXinSignIn.h"
 #include "tools/kqmj-probe/FrameLoop.h"
 #include "tools/kqmj-probe/ProbeJson.h"
-#include "tools/kqmj-probe/SignInSession.h"
 
 #include <memory>
 #include <vector>
@@ -17,6 +17,8 @@
 namespace kqprobe {
 
 namespace {
+using weixin_account::SignInSession;
+using weixin_account::WeChatProfile;
 
 bool mission_idle(CCallMission& mission)
 {

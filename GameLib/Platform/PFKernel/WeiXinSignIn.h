@@ -1,9 +1,10 @@
 #pragma once
-// One WeChat player signed in at a logon server the way the logon scene signs in: the account
-// logon; on a refusal with code 1 or 3 one registration on the same link (never a second one
-// for the same sign-in); then the user data, the server list and the finish. With the scene's
-// follow-up, a success also sends the nickname and head-image address changes through UserInfo,
-// as the scene does.
+// The one sign-in flow of a WeChat player at the logon server, used by the logon scene, the probe
+// tool and the tests alike: the account logon; on a refusal with code 1 or 3 one registration on
+// the same link (never a second one for the same sign-in); then the user data, the server list and
+// the finish. With the scene's follow-up a success also stores "Accounts" and, after the
+// on_success observer (where the logon scene shows the home screen), sends the nickname and the
+// head-image address changes through UserInfo.
 //
 // Main thread; the outcome arrives while the frame loop pumps the sockets.
 
@@ -13,7 +14,7 @@
 #include <functional>
 #include <string>
 
-namespace kqprobe {
+namespace weixin_account {
 
 struct WeChatProfile {
     std::string openid;
@@ -43,8 +44,10 @@ public:
     CGPLoginMission& mission() { return m_mission; }
 
     // Observers, each optional: every refusal (also the one that leads to registration), the
-    // registration being sent, the logon success (the user data is filled), the completion, a connection error.
+    // refusal that ends the sign-in, the registration being sent, the logon success (the user
+    // data is filled), the completion, a connection error.
     std::function<void(unsigned int code, const std::string& text)> on_refusal;
+    std::function<void(unsigned int code, const std::string& text)> on_refused;
     std::function<void()> on_register;
     std::function<void()> on_success;
     std::function<void()> on_complete;
@@ -58,7 +61,7 @@ public:
 
 private:
     CGPLoginMission m_mission;
-    weixin_account::RegistrationRule m_rule;
+    RegistrationRule m_rule;
     WeChatProfile m_profile;
     std::string m_password;
     FollowUp m_follow_up;
@@ -68,4 +71,4 @@ private:
     int m_error_code { 0 };
 };
 
-} // namespace kqprobe
+} // namespace weixin_account

@@ -1,4 +1,4 @@
-#include "tools/kqmj-probe/SignInSession.h"
+#include "GameLib/Platform/PFKernel/WeiXinSignIn.h"
 
 #include "GameLib/Game/Game/UserInfo.h"
 #include "GameLib/Platform/PFDefine/GlobalUserInfo.h"
@@ -6,7 +6,7 @@
 
 #include "engine/platform/Settings.h"
 
-namespace kqprobe {
+namespace weixin_account {
 
 SignInSession::SignInSession(const std::string& address, int port, std::string password, FollowUp follow_up)
     : m_mission(address.c_str(), port)
@@ -28,7 +28,7 @@ void SignInSession::start(const WeChatProfile& profile)
     m_refusal_code = 0;
     m_refusal_text.clear();
     m_rule.begin_sign_in();
-    m_mission.loginAccount(weixin_account::logon_request(profile.openid, m_password));
+    m_mission.loginAccount(logon_request(profile.openid, m_password));
     if (m_follow_up == FollowUp::Scene)
         text_field::write(CGlobalUserInfo::GetInstance()->GetGlobalUserData()->szHeadHttp, profile.head_url);
 }
@@ -38,26 +38,28 @@ void SignInSession::onGPLoginFailure(unsigned int code, const char* text)
     std::string shown = text ? text : "";
     if (on_refusal)
         on_refusal(code, shown);
-    if (m_rule.on_refusal(code) == weixin_account::RegistrationRule::Step::Register) {
+    if (m_rule.on_refusal(code) == RegistrationRule::Step::Register) {
         if (on_register)
             on_register();
-        m_mission.registerServer(
-            weixin_account::register_request(m_profile.openid, m_profile.nickname, m_profile.gender, m_password));
+        m_mission.registerServer(register_request(m_profile.openid, m_profile.nickname, m_profile.gender, m_password));
         return;
     }
     m_refusal_code = code;
     m_refusal_text = shown;
     m_state = State::Refused;
+    if (on_refused)
+        on_refused(code, shown);
 }
 
 void SignInSession::onGPLoginSuccess()
 {
+    if (m_follow_up == FollowUp::Scene)
+        engine::Settings::shared().set_string("Accounts", CGlobalUserInfo::getAccounts());
     if (on_success)
         on_success();
     if (m_follow_up != FollowUp::Scene)
         return;
-    engine::Settings::shared().set_string("Accounts", CGlobalUserInfo::getAccounts());
-    std::string nickname = weixin_account::short_nickname(m_profile.nickname);
+    std::string nickname = short_nickname(m_profile.nickname);
     if (!nickname.empty())
         UserInfo::Instance().modeName(nickname);
     UserInfo::Instance().modeHeadHttp(UserInfo::Instance().getHeadHttp());
@@ -81,4 +83,4 @@ void SignInSession::onGPError(int code)
         on_error(code);
 }
 
-} // namespace kqprobe
+} // namespace weixin_account
