@@ -3,6 +3,7 @@
 #include "GameLib/Game/Game/IGameScenceHost.h"
 #include "GameLib/Game/Script/UtilityLog.h"
 #include "GameLib/Game/Widget/WidgetScenceXMLparse.h"
+#include "GameLib/Kernel/kernel/server/CServerItem.h"
 #include "GameLib/Kernel/kernel/server/DF.h"
 
 #include "engine/nodes/Node.h"
@@ -15,6 +16,10 @@ KQGameManager::KQGameManager(IGameScenceHost* host)
 
 KQGameManager::~KQGameManager()
 {
+    // The game closes while its table still exists: the base's disconnect would otherwise tell
+    // a table that is already gone.
+    if (GetServerItem() && GetServerItem()->GetClientKernelSink())
+        closeClinet();
     if (m_pGameTable) {
         engine::Node* node = m_pGameTable->getTableNode();
         m_pGameTable = nullptr;

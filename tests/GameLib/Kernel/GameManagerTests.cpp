@@ -239,6 +239,19 @@ TEST_F(GameManagerTest, a_pending_sit_down_is_not_sent_again)
     EXPECT_EQ(server.received(MDM_GR_USER, SUB_GR_USER_SITDOWN).size(), 2u);
 }
 
+TEST_F(GameManagerTest, going_away_closes_a_running_game_once_while_its_table_exists)
+{
+    ScriptedGameServer server;
+    add_server(12, server.port());
+    make_manager();
+    manager->connectGameServerByServerID(12);
+    ASSERT_TRUE(seated());
+    manager.reset();
+    EXPECT_EQ(trace.count("table.CloseGameClient"), 1u);
+    EXPECT_EQ(IServerItem::get(), nullptr) << "the last count of the server item went with it";
+    ASSERT_TRUE(pump_until([&] { return server.sessions() == 0; }));
+}
+
 TEST_F(GameManagerTest, a_refused_logon_is_shown_and_closes)
 {
     ScriptedGameServer::Script script;
