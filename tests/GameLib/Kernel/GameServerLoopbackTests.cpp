@@ -314,13 +314,16 @@ TEST_F(GameServerLoopback, a_server_silent_for_15_seconds_is_left_and_reconnecte
     EXPECT_EQ(log.count("GameManagerBase::connectGameServer connectServer"), 1u) << "the same server, no new choice";
 }
 
-TEST_F(GameServerLoopback, a_private_room_server_killed_and_restarted_is_rejoined)
+TEST_F(GameServerLoopback, a_private_room_left_running_is_joined_at_sign_in_and_again_after_a_restart)
 {
     start(kqsrv::game::kServerTypePrivate);
     sign_in("oLoopRestart");
     UserInfo::Instance().setPrivateInGameServerID(game_settings.server_id);
     make_manager();
-    manager->connectGameServerByKindID(310, GAME_GENRE_PRIVATE);
+    // The check a finished sign-in runs: a private room left running is joined again.
+    UserInfo::Instance().checkInGameServer();
+    EXPECT_EQ(manager->getActServerID(), game_settings.server_id);
+    EXPECT_TRUE(manager->IsPrivateGame());
     ASSERT_TRUE(pump_until([&] { return item().IsService(); }));
 
     // Killed and back on the same port with the same store, before the client notices.
