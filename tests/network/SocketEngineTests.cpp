@@ -277,6 +277,50 @@ TEST_F(EngineFixture, twenty_thousand_bytes_in_one_burst_keep_a_healthy_link)
     EXPECT_EQ(sink.messages[2].payload, sequence(2608, 3));
 }
 
+TEST_F(EngineFixture, a_stream_is_cut_alike_however_the_reads_split_it)
+{
+    // Handed to the engine as the socket would, but with the split fixed here rather than left
+    // to the kernel: all at once, held-over bytes then a read larger than the receive area, and
+    // splits one byte off either end of the area and of the stream.
+    const std::vector<std::vector<std::size_t>> splits = {
+        { 35000 },
+        { 15000, 20000 },
+        { 1, 34999 },
+        { 20479, 14521 },
+        { 20480, 14520 },
+        { 34999, 1 },
+    };
+    for (const auto& split : splits) {
+        SCOPED_TRACE(::testing::PrintToString(split));
+        engine = std::make_unique<CSocketEngine>();
+        engine->setSocketEngineSink(&sink);
+        engine->setTimeSource([] { return kVectorSeconds; });
+        sink.events.clear();
+        sink.messages.clear();
+        RawPeer peer;
+        PeerCodec codec;
+        link_and_key(peer, codec);
+        if (HasFatalFailure())
+            return;
+        Bytes all
+            = codec.stream({ { 5, 1, sequence(15992, 1) }, { 5, 2, sequence(16376, 2) }, { 5, 3, sequence(2608, 3) } });
+        ASSERT_EQ(all.size(), 35000u);
+        std::size_t at = 0;
+        for (std::size_t size : split) {
+            engine->onSocketData(all.data() + at, static_cast<int>(size));
+            at += size;
+        }
+        ASSERT_EQ(at, all.size());
+        EXPECT_TRUE(engine->isAlive());
+        EXPECT_FALSE(sink.has("shut"));
+        EXPECT_EQ(engine->getHeldOverCount(), 0);
+        ASSERT_EQ(sink.messages.size(), 3u);
+        EXPECT_EQ(sink.messages[0].payload, sequence(15992, 1));
+        EXPECT_EQ(sink.messages[1].payload, sequence(16376, 2));
+        EXPECT_EQ(sink.messages[2].payload, sequence(2608, 3));
+    }
+}
+
 TEST_F(EngineFixture, a_send_larger_than_one_packet_is_refused)
 {
     RawPeer peer;
