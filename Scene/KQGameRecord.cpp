@@ -63,6 +63,8 @@ void KQGameRecord::Button_zhanji(engine::Node*, WidgetUserInfo*)
 {
     set_visible(true);
     WidgetFun::setVisible(this, "RecordListPlane", true);
+    // Until the list arrives nothing says "no records".
+    WidgetFun::setVisible(this, "RecordListPlane:RecordEmptyTxt", false);
     m_kGameRecordMission.GetGameRecordList(static_cast<int>(UserInfo::Instance().getUserID()));
 }
 
@@ -115,6 +117,7 @@ void KQGameRecord::onGPBackGameRecordList(tagPrivateRandTotalRecordList* pList)
     for (const tagPrivateRandTotalRecord& kRoom : pList->records)
         addRoomItem(pView, kRoom);
     pView->refresh_view();
+    WidgetFun::setVisible(this, "RecordListPlane:RecordEmptyTxt", pList->records.empty());
 }
 
 void KQGameRecord::addRoomItem(engine::Node* pList, const tagPrivateRandTotalRecord& kRoom)

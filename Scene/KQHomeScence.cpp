@@ -163,7 +163,8 @@ void KQHomeScence::fillPlayerCard()
     WidgetFun::setText(this, "PlayerInfoNode:PopName", kUser.getUserNicName());
     WidgetFun::setText(this, "PlayerInfoNode:PopID", utility::paseInt(kUser.getUserID(), 6));
     WidgetFun::setText(this, "PlayerInfoNode:PopIP", kUser.getUserIP());
-    WidgetFun::setText(this, "PlayerInfoNode:PopGPS", m_kLocation);
+    WidgetFun::setText(this, "PlayerInfoNode:PopGPS",
+                       m_kLocation.empty() ? ScriptData<std::string>("HomeNoGPS").Value() : m_kLocation);
     ImagicDownManager::Instance().addDown(
         WidgetFun::getChildWidget(this, "PlayerInfoNode:PopHeadImagic"), kUser.getHeadHttp(), ownUserID(), true);
 }
