@@ -15,13 +15,26 @@ engine::Result<int> parse_port(const std::string& option, const std::string& tex
     return value;
 }
 
+engine::Result<int> parse_number(const std::string& option, const std::string& text, int low, int high)
+{
+    int value = -1;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < low || value > high)
+        return engine::Error::with_message(option + " needs a number from " + std::to_string(low) + " to "
+            + std::to_string(high) + ", not \"" + text + "\"");
+    return value;
+}
+
 } // namespace
 
 const char* ServerOptions::usage()
 {
-    return "usage: kqmj-server [--logon-port N] [--oauth-port N] [--oauth-tls-port N]\n"
+    return "usage: kqmj-server [--logon-port N] [--game-port N] [--oauth-port N] [--oauth-tls-port N]\n"
+           "                   [--game-server-id ID] [--game-type 0|8]\n"
            "                   [--tls-cert FILE] [--tls-key FILE] [--config DIR] [--data DIR] [--host ADDRESS]\n"
-           "  a port of 0 takes a free port; each part runs only when its port is given\n";
+           "  a port of 0 takes a free port; each part runs only when its port is given\n"
+           "  --game-server-id and --game-type override config/game.json (type 0: an ordinary room,\n"
+           "  8: private rooms)\n";
 }
 
 engine::Result<ServerOptions> ServerOptions::parse(const std::vector<std::string>& arguments)
@@ -36,7 +49,16 @@ engine::Result<ServerOptions> ServerOptions::parse(const std::vector<std::string
             options.oauth_port = TRY(parse_port(option, value));
         else if (option == "--logon-port")
             options.logon_port = TRY(parse_port(option, value));
-        else if (option == "--oauth-tls-port")
+        else if (option == "--game-port")
+            options.game_port = TRY(parse_port(option, value));
+        else if (option == "--game-server-id")
+            options.game_server_id = TRY(parse_number(option, value, 1, 65535));
+        else if (option == "--game-type") {
+            options.game_type = TRY(parse_number(option, value, 0, 8));
+            if (*options.game_type != 0 && *options.game_type != 8)
+                return engine::Error::with_message(
+                    "--game-type is 0 (an ordinary room) or 8 (private rooms), not \"" + value + "\"");
+        } else if (option == "--oauth-tls-port")
             options.oauth_tls_port = TRY(parse_port(option, value));
         else if (option == "--tls-cert")
             options.tls_certificate = value;

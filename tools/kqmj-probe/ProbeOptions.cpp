@@ -30,6 +30,7 @@ constexpr Command_ kCommands[] = {
     { "profile", Command::Profile },
     { "notice", Command::Notice },
     { "records", Command::Records },
+    { "game-logon", Command::GameLogon },
 };
 
 } // namespace
@@ -41,6 +42,7 @@ const char* ProbeOptions::usage()
            "  kqmj-probe profile --address A --port P --openid X [--user ID]\n"
            "  kqmj-probe notice  --address A --port P --key K [--key K ...]\n"
            "  kqmj-probe records --address A --port P [--openid X] [--user ID] [--record R]\n"
+           "  kqmj-probe game-logon --address A --port P --openid X [--type 0|8]\n"
            "options of every command: --timeout SECONDS (15), --logon-config PATH (config/logon.json)\n";
 }
 
@@ -85,6 +87,8 @@ engine::Result<ProbeOptions> ProbeOptions::parse(const std::vector<std::string>&
             options.user_id = TRY(number(option, value, 0, std::numeric_limits<std::uint32_t>::max()));
         } else if (option == "--record") {
             options.record_id = TRY(number(option, value, 0, std::numeric_limits<std::int32_t>::max()));
+        } else if (option == "--type") {
+            options.server_type = static_cast<int>(TRY(number(option, value, 0, 65535)));
         } else if (option == "--timeout") {
             options.timeout_seconds = static_cast<int>(TRY(number(option, value, 1, 3600)));
         } else if (option == "--logon-config") {
@@ -97,7 +101,7 @@ engine::Result<ProbeOptions> ProbeOptions::parse(const std::vector<std::string>&
     if (options.address.empty() || options.port == 0)
         return engine::Error::with_message("--address and --port are needed");
     bool needs_openid = options.command == Command::Login || options.command == Command::Profile
-        || (options.command == Command::Records && !options.user_id);
+        || options.command == Command::GameLogon || (options.command == Command::Records && !options.user_id);
     if (needs_openid && options.openid.empty())
         return engine::Error::with_message("--openid is needed");
     if (options.command == Command::Notice && options.keys.empty())

@@ -1,0 +1,42 @@
+#pragma once
+// The game part's deployment settings (config/game.json). Every value has a default, so a
+// missing file is an error but a missing key is not; a key with a bad value is an error too (a
+// game server with half its settings would seat players wrongly).
+//
+//     { "server_id": 1, "server_type": 0, "kind_id": 310, "table_count": 50, "chair_count": 4,
+//       "heartbeat_seconds": 5, "silence_seconds": 30, "hash_threads": 4, "master_user_ids": [] }
+
+#include "engine/core/Result.h"
+
+#include <chrono>
+#include <cstdint>
+#include <set>
+#include <string>
+#include <string_view>
+
+namespace kqsrv::game {
+
+// The two kinds of room a game server can be (the server list's type bits).
+inline constexpr std::uint16_t kServerTypeOrdinary = 0; // a quick sit seats the player at once
+inline constexpr std::uint16_t kServerTypePrivate = 8; // players are seated by their room
+
+struct GameSettings {
+    std::uint16_t server_id { 1 };
+    std::uint16_t server_type { kServerTypeOrdinary };
+    std::uint16_t kind_id { 310 };
+    std::uint16_t table_count { 50 };
+    std::uint16_t chair_count { 4 };
+    // The client gives up on a link that is quiet for 15 s, so heartbeats go out well inside that.
+    std::chrono::milliseconds heartbeat_interval { std::chrono::seconds(5) };
+    // A client echoes every heartbeat; one that has said nothing for this long is gone.
+    std::chrono::milliseconds silence_timeout { std::chrono::seconds(30) };
+    unsigned hash_threads { 4 }; // threads that check logon passwords
+    // Accounts the operator lets see the master panel (user right 0x20000000); none by default.
+    std::set<std::uint32_t> master_user_ids;
+};
+
+engine::Result<GameSettings> parse_game_settings(std::string_view json, std::string_view origin);
+// Reads `config_dir`/game.json.
+engine::Result<GameSettings> load_game_settings(const std::string& config_dir);
+
+} // namespace kqsrv::game
