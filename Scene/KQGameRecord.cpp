@@ -79,7 +79,7 @@ void KQGameRecord::Button_StartGameRecord(engine::Node*, WidgetUserInfo* pUserIn
 {
     const int iChildID = WidgetFun::getUserInfoInt(pUserInfo, "RecordChildID");
     KQScenceManager* pManager = KQScenceManager::pInstance();
-    KQGameManagerSlot* pGame = pManager ? pManager->getGameManager() : nullptr;
+    KQGameManager* pGame = pManager ? pManager->getGameManager() : nullptr;
     if (!pGame) {
         utility::log("KQGameRecord: no game manager to replay hand %d", iChildID);
         return;

@@ -152,7 +152,7 @@ void KQHomeScence::Button_BackHome(engine::Node*, WidgetUserInfo*)
     KQScenceManager* pManager = KQScenceManager::pInstance();
     if (!pManager)
         return;
-    if (KQGameManagerSlot* pGame = pManager->getGameManager())
+    if (KQGameManager* pGame = pManager->getGameManager())
         pGame->disconnectServer();
     pManager->InHomeScence();
 }
@@ -164,7 +164,7 @@ void KQHomeScence::fillPlayerCard()
     WidgetFun::setText(this, "PlayerInfoNode:PopID", utility::paseInt(kUser.getUserID(), 6));
     WidgetFun::setText(this, "PlayerInfoNode:PopIP", kUser.getUserIP());
     WidgetFun::setText(this, "PlayerInfoNode:PopGPS",
-                       m_kLocation.empty() ? ScriptData<std::string>("HomeNoGPS").Value() : m_kLocation);
+        m_kLocation.empty() ? ScriptData<std::string>("HomeNoGPS").Value() : m_kLocation);
     ImagicDownManager::Instance().addDown(
         WidgetFun::getChildWidget(this, "PlayerInfoNode:PopHeadImagic"), kUser.getHeadHttp(), ownUserID(), true);
 }

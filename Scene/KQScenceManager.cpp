@@ -77,9 +77,8 @@ void KQScenceManager::install()
 
 void KQScenceManager::init()
 {
-    m_pGameManager = KQGameManagerSlot::create();
-    if (!m_pGameManager)
-        engine::log_info("SCENE: no game manager plugged in; the lobby runs without the table");
+    // Not a node: the game manager hangs its table under the root itself (addGameNode).
+    m_pGameManager = std::make_unique<KQGameManager>(this);
 
     engine::Node* pRoot = m_pRootNode.get();
     addScreen<KQHomeScence>(pRoot, kHomeOrder);
@@ -108,8 +107,7 @@ void KQScenceManager::hideScreens(bool bWithRecord)
         pLogon->set_visible(false);
     if (KQHomeScence* pHome = KQHomeScence::pInstance())
         pHome->hideAll();
-    if (m_pGameManager)
-        m_pGameManager->HideAll();
+    m_pGameManager->HideAll();
     if (KQSetScence* pSet = KQSetScence::pInstance())
         pSet->hideAll();
     if (KQNewsScence* pNews = KQNewsScence::pInstance())
@@ -175,6 +173,24 @@ void KQScenceManager::BackKey()
         return;
     // The private-room screen is offered the key here once it exists.
     showExitQuestion();
+}
+
+void KQScenceManager::ShowTopMsg(const std::string& kText)
+{
+    if (NoticeMsg* pNotice = NoticeMsg::pInstance())
+        pNotice->ShowTopMsg(kText);
+}
+
+void KQScenceManager::ShowTopMsgByScript(const std::string& kKey)
+{
+    if (NoticeMsg* pNotice = NoticeMsg::pInstance())
+        pNotice->ShowTopMsgByScript(kKey);
+}
+
+void KQScenceManager::ShowNoticeMsgByScript(const std::string& kKey)
+{
+    if (NoticeMsg* pNotice = NoticeMsg::pInstance())
+        pNotice->ShowNoticeMsgByScript(kKey);
 }
 
 void KQScenceManager::showExitQuestion()

@@ -12,19 +12,22 @@
 // stays visible after it. Main thread only; lives until the process ends.
 
 #include "GameLib/Game/FV/FvSingleton.h"
+#include "GameLib/Game/Game/IGameScenceHost.h"
+#include "GameLib/Game/Game/KQGameManager.h"
 #include "GameLib/Game/Script/TimeManager.h"
 #include "GameLib/Game/Widget/WidgetUserInfo.h"
-#include "Scene/KQGameManagerSlot.h"
 #include "Scene/ScenceManagerBase.h"
 
 #include "engine/core/Ref.h"
 #include "engine/nodes/Forward.h"
 
 #include <memory>
+#include <string>
 
 class KQScenceManager : public engine::Ref,
                         public TimeNode,
                         public ScenceManagerBase,
+                        public IGameScenceHost,
                         public FvSingleton<KQScenceManager> {
 public:
     static constexpr int kHomeOrder = -2;
@@ -39,12 +42,17 @@ public:
     void init();
 
     engine::Node* getRootNode() const { return m_pRootNode.get(); }
-    void addGameNode(engine::Node* pNode);
 
-    void HideAll(engine::Node* pNode = nullptr);
+    // IGameScenceHost: what the game manager asks of the lobby.
+    void addGameNode(engine::Node* pNode) override;
+    void HideAll(engine::Node* pNode = nullptr) override;
+    void InHomeScence() override;
+    void ShowTopMsg(const std::string& kText) override;
+    void ShowTopMsgByScript(const std::string& kKey) override;
+    void ShowNoticeMsgByScript(const std::string& kKey) override;
+
     void HideAllWithoutRecord(engine::Node* pNode = nullptr);
     void InLogonScence();
-    void InHomeScence();
     void InPlayerInfoScence() { }
 
     void GameBackScence() override;
@@ -53,8 +61,7 @@ public:
     void BackKey();
     void Button_CB_ExitGame(engine::Node* pSender, WidgetUserInfo* pUserInfo);
 
-    // The game manager the factory made, or null when none is plugged in.
-    KQGameManagerSlot* getGameManager() const { return m_pGameManager.get(); }
+    KQGameManager* getGameManager() const { return m_pGameManager.get(); }
 
     // Makes KQScenceManagerHook::create build this manager (the desktop host calls it once).
     static void install();
@@ -64,5 +71,5 @@ private:
     void showExitQuestion();
 
     engine::RefPtr<engine::Node> m_pRootNode;
-    std::unique_ptr<KQGameManagerSlot> m_pGameManager;
+    std::unique_ptr<KQGameManager> m_pGameManager; // after the root: it goes first
 };
