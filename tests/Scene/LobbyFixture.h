@@ -19,6 +19,7 @@
 #include "GameLib/Game/Widget/WidgetManager.h"
 #include "GameLib/GameNet/ImagicDownManager.h"
 #include "Scene/AppDelegate.h"
+#include "Scene/KQLogonScence.h"
 #include "Scene/KQScenceManager.h"
 #include "Scene/ScenceManagerHook.h"
 #include "Scene/WindowInfo.h"
@@ -31,6 +32,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/MainThreadQueue.h"
 #include "engine/media/Image.h"
+#include "engine/media/RecordingAudioEngine.h"
 #include "engine/media/SpriteFrame.h"
 #include "engine/media/Texture.h"
 #include "engine/nodes/Director.h"
@@ -100,7 +102,7 @@ protected:
         engine::Files::shared().set_search_paths({ std::string(KQ_SOURCE_DIR) + "/resources/" });
         engine::TextureCache::shared().clear();
         engine::SpriteFrameCache::shared().clear();
-        engine::backend::install_for_tests();
+        audio = &engine::backend::install_for_tests();
         engine::MainThreadQueue::main().clear();
         NativeRegistry::shared().clear();
         MCWebReq::instance().clearPending();
@@ -212,9 +214,20 @@ protected:
 
     engine::testing::FrameDriver& driver() { return *m_driver; }
 
+    // Signs in from the logon screen's button and waits until home shows the player.
+    void sign_in_by_button()
+    {
+        KQLogonScence* screen = KQLogonScence::pInstance();
+        ASSERT_NE(screen, nullptr);
+        tap(screen, "Button_WeiXinLogon");
+        ASSERT_TRUE(frames_until([&] { return screen->getSignIn().finished(); }));
+        ASSERT_EQ(screen->getSignIn().state(), weixin_account::SignInSession::State::Complete);
+    }
+
     StubFixture m_stub;
     AppDelegate m_app;
     ProblemLog problems;
+    engine::RecordingAudioEngine* audio { nullptr };
 
 private:
     std::unique_ptr<engine::testing::FrameDriver> m_driver;

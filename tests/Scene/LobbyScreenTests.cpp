@@ -47,8 +47,8 @@ engine::Image shrink(const engine::Image& image)
             }
             const int n = bx * by;
             small.set_pixel(x, y,
-                            { static_cast<std::uint8_t>(sum[0] / n), static_cast<std::uint8_t>(sum[1] / n),
-                              static_cast<std::uint8_t>(sum[2] / n), static_cast<std::uint8_t>(sum[3] / n) });
+                { static_cast<std::uint8_t>(sum[0] / n), static_cast<std::uint8_t>(sum[1] / n),
+                    static_cast<std::uint8_t>(sum[2] / n), static_cast<std::uint8_t>(sum[3] / n) });
         }
     }
     return small;
@@ -72,7 +72,8 @@ protected:
         ASSERT_TRUE(frames_until([&] { return KQLogonScence::pInstance()->getSignIn().finished(); }));
         ASSERT_TRUE(WidgetFun::isWidgetVisble(&home(), "HomeScencePlane"));
         // The notices, the profile and the head image arrive; the band's first notice settles.
-        ASSERT_TRUE(frames_until([&] { return !home().getSpeakerTexts().empty() && !home().getPublicNoticMission().isAlive(); }));
+        ASSERT_TRUE(frames_until(
+            [&] { return !home().getSpeakerTexts().empty() && !home().getPublicNoticMission().isAlive(); }));
         // The head image comes from the stub in 132 pixels, the pack's default has 112.
         engine::Sprite* head = dynamic_cast<engine::Sprite*>(WidgetFun::getChildWidget(&home(), "HeadImagic"));
         ASSERT_NE(head, nullptr);
@@ -128,17 +129,18 @@ TEST_F(LobbyScreens, every_screen_opens_from_home_and_closes_without_a_missing_r
     sign_in_and_settle();
     frame("home");
     struct Case {
-        const char* open;      // the entry button on home
-        engine::Node* screen;  // where the panel lives
-        const char* panel;     // what opens
-        const char* close;     // the panel's close button
+        const char* open; // the entry button on home
+        engine::Node* screen; // where the panel lives
+        const char* panel; // what opens
+        const char* close; // the panel's close button
     };
     const Case cases[] = {
         { "Button_XinWen", KQNewsScence::pInstance(), "NewsPlane", "Button_NewsClose" },
         { "Button_zhanji", KQGameRecord::pInstance(), "RecordListPlane", "Button_GameRecordBack" },
         { "Button_wanfa", KQHelpScence::pInstance(), "WanFaNode", "Button_HelpClose" },
         { "Button_GameSet", &home(), "GameSetPlane", "Button_HideSet" },
-        { "Button_ShowSelectServer", KQSelectServerScence::pInstance(), "SelectServerPlane", "Button_SelectServerClose" },
+        { "Button_ShowSelectServer", KQSelectServerScence::pInstance(), "SelectServerPlane",
+            "Button_SelectServerClose" },
         { "Button_HomeAddGold", &home(), "BuyPlane", "Button_BuyClose" },
         { "Button_HomeHead", &home(), "PlayerInfoNode", "Button_PopInfoClose" },
     };
