@@ -17,6 +17,8 @@
 #include "Scene/KQSelectServerScence.h"
 #include "Scene/PopScence.h"
 
+#include "engine/nodes/ui/ListView.h"
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -158,6 +160,49 @@ TEST_F(LobbyScreens, every_screen_opens_from_home_and_closes_without_a_missing_r
     frame("pop-player-card");
     tap(PopScence::pInstance(), "Button_PopIPClose");
     EXPECT_EQ(problems.lines(), std::vector<std::string> {}) << joined(problems.lines());
+}
+
+TEST_F(LobbyScreens, the_logon_screen_draws_the_backdrop_the_wechat_button_and_the_agreement)
+{
+    driver().run_frames(2);
+    expect_screen("logon");
+}
+
+TEST_F(LobbyScreens, the_home_screen_draws_the_player_bar_the_band_and_the_entries)
+{
+    sign_in_and_settle();
+    // The band restarted with a fixed text, settled at rest.
+    home().onGPPublicNoticeResult("KQ_QF_NOTICE", 0, "Welcome");
+    driver().run_for(1.0f);
+    expect_screen("home");
+}
+
+TEST_F(LobbyScreens, the_record_list_draws_its_rooms)
+{
+    // Three rooms of four accounts, the last of them the player's, stored before the sign-in.
+    std::vector<std::uint32_t> seats { sign_in("oScreenB"), sign_in("oScreenC"), sign_in("oScreenD"),
+        sign_in("oKQMJ0000000000000000000001", "长沙麻将王") };
+    CGlobalUserInfo::GetInstance()->ResetUserData();
+    const char* names[] = { "红中王", "海底捞月", "Bird", "长沙麻将王" };
+    const int totals[3][4] = { { 12, -3, 0, -9 }, { -5, 3, -2, 4 }, { 6, 6, -6, -6 } };
+    for (int r = 0; r < 3; ++r) {
+        kqsrv::FinishedRoom room;
+        room.room_num = 200100 + r;
+        room.played.wYear = 2026;
+        room.played.wMonth = 3;
+        room.played.wDay = static_cast<std::uint16_t>(1 + r);
+        room.played.wHour = 21;
+        for (int seat = 0; seat < 4; ++seat)
+            room.players.push_back({ seats[static_cast<std::size_t>(seat)], names[seat], totals[r][seat] });
+        ASSERT_FALSE(store->store_finished_room(room).is_error());
+    }
+    sign_in_and_settle();
+    tap(&home(), "Button_zhanji");
+    auto* rooms = WidgetFun::getListViewWidget(KQGameRecord::pInstance(), "RecordList0");
+    ASSERT_NE(rooms, nullptr);
+    ASSERT_TRUE(frames_until([&] { return rooms->item_count() == 3; }));
+    driver().run_frames(2);
+    expect_screen("records");
 }
 
 } // namespace
