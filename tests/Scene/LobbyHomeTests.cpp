@@ -12,6 +12,10 @@
 #include "Scene/KQSetScence.h"
 #include "Scene/NoticeMsg.h"
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
 namespace {
 
 using lobbytest::joined;
@@ -105,6 +109,19 @@ TEST_F(HomeTest, after_sign_in_the_server_notices_and_configuration_replace_the_
     EXPECT_EQ(std::vector<std::string>(queue.begin(), queue.end()),
         (std::vector<std::string> { "文明游戏，请勿赌博。", "欢迎来到红中麻将，祝您游戏愉快！" }));
     EXPECT_EQ(speaker_text(), "欢迎来到红中麻将，祝您游戏愉快！");
+
+    // Sharing invites with the download address the server named.
+    tap(&home(), "Button_Share");
+    std::string shared;
+    for (const auto& entry :
+        std::filesystem::directory_iterator(engine::Files::shared().writable_directory() + "shares/")) {
+        std::ifstream in(entry.path());
+        std::stringstream text;
+        text << in.rdbuf();
+        shared = text.str();
+    }
+    EXPECT_NE(shared.find("\"http://127.0.0.1:18480/kqmj/download\""), std::string::npos) << shared;
+    EXPECT_NE(shared.find("红中麻将"), std::string::npos) << shared;
 }
 
 TEST_F(HomeTest, the_player_card_shows_the_address_and_location_and_sends_a_new_nickname)
