@@ -24,6 +24,7 @@
 #include "Scene/ScenceManagerHook.h"
 #include "Scene/WindowInfo.h"
 #include "host/bridge/HostBridge.h"
+#include "tests/Scene/SceneFixture.h"
 #include "tests/engine/platform/TestFolder.h"
 #include "tests/platform/PlatformTestSupport.h"
 #include "tests/server/oauth/StubFixture.h"
@@ -129,17 +130,7 @@ protected:
         if (MissionWeiXin* weixin = MissionWeiXin::pInstance())
             weixin->setMissionSink(nullptr);
         delete ImagicDownManager::pInstance();
-        delete WindowInfo::pInstance();
-        if (WidgetManager* manager = WidgetManager::pInstance()) {
-            manager->clearWidgetSkin();
-            delete manager;
-        }
-        WidgetManager::clearButtonCB();
-        ScriptDataManager::getInterface()->clear();
-        if (TimeManager* timers = TimeManager::pInstance())
-            timers->release();
-        MaskSprite::releaseSharedEffect();
-        engine::GLView::reset_surface_attributes();
+        scene_test::forget_start_up();
         engine::ReleasePool::current().drain();
         engine::TextureCache::shared().clear();
         engine::SpriteFrameCache::shared().clear();
