@@ -159,6 +159,10 @@ TEST_F(LobbyScreens, every_screen_opens_from_home_and_closes_without_a_missing_r
     PopScence::pInstance()->showIPInfo("红中高手", "000042", "127.0.0.1", "");
     frame("pop-player-card");
     tap(PopScence::pInstance(), "Button_PopIPClose");
+    driver().key(engine::KeyCode::Back);
+    driver().run_for(0.3f);
+    frame("pop-exit-question");
+    tap(PopScence::pInstance(), "ACPlane2:Button_PopCancel");
     EXPECT_EQ(problems.lines(), std::vector<std::string> {}) << joined(problems.lines());
 }
 
