@@ -166,6 +166,8 @@ TEST_F(LobbyScreens, every_screen_opens_from_home_and_closes_without_a_missing_r
         EXPECT_FALSE(WidgetFun::isWidgetVisble(c.screen, c.panel));
         EXPECT_TRUE(WidgetFun::isWidgetVisble(&home(), "HomeScencePlane")) << "back on home";
     }
+    // The recording audio engine of the tests plays anything: the pack must have the music.
+    EXPECT_TRUE(engine::Files::shared().exists(KQHomeScence::kMusic));
     PopScence::pInstance()->showIPInfo("红中高手", "000042", "127.0.0.1", "");
     look("pop-player-card");
     tap(PopScence::pInstance(), "Button_PopIPClose");

@@ -84,6 +84,10 @@ TEST_F(LobbySignIn, a_new_player_is_registered_once_and_lands_on_home_with_name_
     EXPECT_EQ(
         WidgetFun::getText(&home(), "HomeFangKa"), "房卡 " + std::to_string(config.settings.new_account.room_cards));
     EXPECT_EQ(account(kPlayer1)->nickname, "长沙麻将王");
+    const auto music = audio->events_of(engine::RecordingAudioEngine::Call::PlayBackgroundMusic);
+    ASSERT_FALSE(music.empty());
+    EXPECT_EQ(music.back().path, "dlbj.mp3");
+    EXPECT_TRUE(music.back().loop);
     EXPECT_EQ(engine::Settings::shared().get_string("Accounts"), weixin_account::account_name(kPlayer1).substr(0, 31));
     EXPECT_EQ(problems.lines(), std::vector<std::string> {}) << joined(problems.lines());
 }
