@@ -9,6 +9,7 @@
 #include "GameLib/Game/Script/ScriptXMLparse.h"
 #include "GameLib/Game/Script/SoundFun.h"
 #include "GameLib/Game/Script/TimeManager.h"
+#include "GameLib/Game/Script/UtilityParse.h"
 #include "GameLib/Game/Widget/MaskSprite.h"
 #include "GameLib/Game/Widget/WidgetFun.h"
 #include "GameLib/Game/Widget/WidgetManager.h"
@@ -170,6 +171,22 @@ protected:
     {
         deal({ 0x01, 0x02, 0x03, 0x07, 0x07, 0x13, 0x14, 0x15, 0x22, 0x23, 0x24, 0x29, 0x35 });
         draw(0, 0x29);
+    }
+
+    // A press of a named button, through the table's registered callbacks.
+    void press(const std::string& path)
+    {
+        engine::Node* node = widget(path);
+        ASSERT_NE(node, nullptr) << path;
+        WidgetUserInfo* info = WidgetFun::getUserInfo(node);
+        WidgetManager::Instance().callReleaseCB(info->kName, node, info);
+    }
+
+    // The middle of a node, in window points.
+    static engine::Point centre_of(engine::Node* node)
+    {
+        const engine::Size size = node->content_size();
+        return node->convert_to_world_space({ size.width / 2, size.height / 2 });
     }
 
     engine::Node* widget(const std::string& path) const { return WidgetFun::getChildWidget(m_table.get(), path); }

@@ -60,7 +60,6 @@ bool KQMJGameScence::onTableTouchBegan(const engine::Point& kPoint)
     }
     m_pLocal->seatDownCard();
     m_pLocal->ClickCard(pCard);
-    m_kTouchCardPos = pCard->position();
     return true;
 }
 
