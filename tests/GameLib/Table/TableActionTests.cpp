@@ -64,9 +64,9 @@ TEST_F(ActionRow, every_offer_shows_its_buttons_in_row_order_and_sends_its_reque
         ASSERT_EQ(m_sent.size(), 1u) << std::hex << c.mask;
         EXPECT_EQ(m_sent[0].sub, SUB_C_OPERATE_CARD);
         const auto request = as<OperateCardRequest>(m_sent[0]);
-        EXPECT_EQ(request.operateCode, c.code) << std::hex << c.mask;
-        EXPECT_EQ(request.operateCard, c.card) << std::hex << c.mask;
-        EXPECT_EQ(request.csGangIndex, 0);
+        EXPECT_EQ(+request.operateCode, c.code) << std::hex << c.mask;
+        EXPECT_EQ(+request.operateCard, c.card) << std::hex << c.mask;
+        EXPECT_EQ(+request.csGangIndex, 0);
         EXPECT_FALSE(visible("SelfActionNode"));
     }
     expect_clean_log();
@@ -110,8 +110,8 @@ TEST_F(ActionRow, a_chi_with_two_runs_opens_the_choice_and_a_row_sends_its_run)
     engine::Node* choice = WidgetFun::getChildWidget(widget("ChiCardBg:Chi_Card_Temp2"), "KQMJButton_ChiCard0");
     WidgetManager::Instance().callReleaseCB("KQMJButton_ChiCard0", choice, WidgetFun::getUserInfo(choice));
     ASSERT_EQ(m_sent.size(), 1u);
-    EXPECT_EQ(as<OperateCardRequest>(m_sent[0]).operateCode, ACT_CHI_CENTER);
-    EXPECT_EQ(as<OperateCardRequest>(m_sent[0]).operateCard, 0);
+    EXPECT_EQ(+as<OperateCardRequest>(m_sent[0]).operateCode, ACT_CHI_CENTER);
+    EXPECT_EQ(+as<OperateCardRequest>(m_sent[0]).operateCard, 0);
 }
 
 TEST_F(ActionRow, three_runs_fill_all_three_rows_in_bit_order)
@@ -132,7 +132,7 @@ TEST_F(ActionRow, pass_on_a_small_hu_offer_refuses_it_through_sub_five)
     press("KQMJButton_GuoAction");
     ASSERT_EQ(m_sent.size(), 1u);
     EXPECT_EQ(m_sent[0].sub, SUB_C_XIAO_HU);
-    EXPECT_EQ(as<CMD_C_XiaoHu>(m_sent[0]).action, 0u);
+    EXPECT_EQ(+as<CMD_C_XiaoHu>(m_sent[0]).action, 0u);
     EXPECT_FALSE(visible("SelfActionNode"));
     // The next plain offer's pass is a plain pass again.
     offer(ACT_PENG, 0x03);

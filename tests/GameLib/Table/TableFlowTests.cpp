@@ -144,7 +144,7 @@ TEST_F(AutoTable, automatic_hu_fires_after_two_seconds_and_automatic_play_at_the
     driver().run_frames(1);
     ASSERT_EQ(m_sent.size(), 1u);
     EXPECT_EQ(m_sent[0].sub, SUB_C_OPERATE_CARD);
-    EXPECT_EQ(as<OperateCardRequest>(m_sent[0]).operateCode, ACT_HU);
+    EXPECT_EQ(+as<OperateCardRequest>(m_sent[0]).operateCode, ACT_HU);
 
     m_sent.clear();
     draw(0, 0x33);
@@ -153,7 +153,7 @@ TEST_F(AutoTable, automatic_hu_fires_after_two_seconds_and_automatic_play_at_the
     driver().run_frames(1);
     ASSERT_EQ(m_sent.size(), 1u);
     EXPECT_EQ(m_sent[0].sub, SUB_C_OUT_CARD);
-    EXPECT_EQ(as<CMD_C_OutCard>(m_sent[0]).cardData, 0x33);
+    EXPECT_EQ(+as<CMD_C_OutCard>(m_sent[0]).cardData, 0x33);
 }
 
 TEST_F(AutoTable, a_discard_sent_by_hand_removes_the_automatic_play)
@@ -176,7 +176,7 @@ TEST_F(Table, the_small_hu_phase_lays_the_declared_cards_open_for_seven_seconds)
         widget("KQMJButton_XiaoHuAction"), WidgetFun::getUserInfo(widget("KQMJButton_XiaoHuAction")));
     ASSERT_EQ(m_sent.size(), 1u);
     EXPECT_EQ(m_sent[0].sub, SUB_C_XIAO_HU);
-    EXPECT_EQ(as<CMD_C_XiaoHu>(m_sent[0]).action, ACT_XIAO_HU);
+    EXPECT_EQ(+as<CMD_C_XiaoHu>(m_sent[0]).action, ACT_XIAO_HU);
 
     // Chair 2 declares: its face-down hand lies open, then goes back after 7.0 s.
     CMD_S_XiaoHu xiaohu {};
@@ -243,7 +243,7 @@ TEST_F(Table, the_sea_bottom_choice_answers_with_sub_ten)
     m_table->Button_HaiDiYao(nullptr, nullptr);
     ASSERT_EQ(m_sent.size(), 1u);
     EXPECT_EQ(m_sent[0].sub, SUB_C_USE_HAIDI);
-    EXPECT_EQ(as<CMD_C_UseHaiDi>(m_sent[0]).take, 1u);
+    EXPECT_EQ(+as<CMD_C_UseHaiDi>(m_sent[0]).take, 1u);
     EXPECT_FALSE(visible("GameHaiDiNode"));
     feed(SUB_S_USE_HAIDI, CMD_S_UseHaiDi { 2 });
     EXPECT_FALSE(visible("GameHaiDiNode"));
@@ -258,7 +258,7 @@ TEST_F(Table, trustee_marks_the_seat_and_the_local_cancel_sends_sub_four)
     m_table->Button_QuXiaoTuoGuan(nullptr, nullptr);
     ASSERT_EQ(m_sent.size(), 1u);
     EXPECT_EQ(m_sent[0].sub, SUB_C_TRUSTEE);
-    EXPECT_EQ(as<CMD_C_Trustee>(m_sent[0]).trustee, 0);
+    EXPECT_EQ(+as<CMD_C_Trustee>(m_sent[0]).trustee, 0);
 }
 
 TEST_F(Table, a_win_on_a_discard_shows_the_winner_and_takes_the_card_back)

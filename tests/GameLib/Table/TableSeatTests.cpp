@@ -65,8 +65,8 @@ TEST_F(Table, an_added_gang_turns_the_peng_into_a_gang_in_place)
     feed(SUB_S_OPERATE_RESULT, CMD_S_OperateResult { 2, 1, ACT_CHI_LEFT, 0x11 });
     feed(SUB_S_OPERATE_RESULT, CMD_S_OperateResult { 2, 2, ACT_GANG, 0x26 });
     ASSERT_EQ(seat(2)->getWeaveCount(), 2);
-    EXPECT_EQ(seat(2)->getWeaves()[0].weaveKind, ACT_GANG);
-    EXPECT_EQ(seat(2)->getWeaves()[0].provideChair, 2);
+    EXPECT_EQ(+seat(2)->getWeaves()[0].weaveKind, ACT_GANG);
+    EXPECT_EQ(+seat(2)->getWeaves()[0].provideChair, 2);
     EXPECT_EQ(seat(2)->getHandCount(), 13 - 3 * 2);
 }
 
@@ -100,7 +100,7 @@ TEST_F(Table, a_tap_raises_a_card_and_a_second_tap_discards_it)
     driver().tap(centre_of(other));
     ASSERT_EQ(m_sent.size(), 1u);
     EXPECT_EQ(m_sent[0].sub, SUB_C_OUT_CARD);
-    EXPECT_EQ(as<CMD_C_OutCard>(m_sent[0]).cardData, self()->getHandCards()[5]);
+    EXPECT_EQ(+as<CMD_C_OutCard>(m_sent[0]).cardData, self()->getHandCards()[5]);
     EXPECT_NE(value, 0);
     // The hand changes only with the server's discard record.
     EXPECT_EQ(self()->getHandCount(), 14);
@@ -124,7 +124,7 @@ TEST_F(Table, a_drag_above_the_line_discards_and_a_short_drag_puts_the_card_back
     driver().touch_moved(at + engine::Point { 0, 160 });
     driver().touch_ended(at + engine::Point { 0, 160 });
     ASSERT_EQ(m_sent.size(), 1u);
-    EXPECT_EQ(as<CMD_C_OutCard>(m_sent[0]).cardData, self()->getHandCards()[0]);
+    EXPECT_EQ(+as<CMD_C_OutCard>(m_sent[0]).cardData, self()->getHandCards()[0]);
     EXPECT_EQ(card->position(), rest);
 }
 
