@@ -72,8 +72,6 @@ TEST_F(Table, a_peng_on_a_discard_takes_the_card_back_from_the_providers_row)
     discard(0, 0x07);
     draw(1, 0x01);
     discard(1, 0x13);
-    feed(SUB_S_OPERATE_RESULT, CMD_S_OperateResult { 0, 1, ACT_PENG, 0x07 });
-    // Chair 0 has no second 0x07 any more... it had two: both go into the group.
     feed(SUB_S_OPERATE_RESULT, CMD_S_OperateResult { 3, 1, ACT_PENG, 0x13 });
     EXPECT_TRUE(seat(1)->getOutCards().empty());
     EXPECT_EQ(seat(3)->getWeaveCount(), 1);
@@ -326,7 +324,7 @@ TEST_F(Table, a_restored_hand_looks_like_the_hand_played_up_to_that_point)
     discard(2, 0x07);
     feed(SUB_S_OPERATE_RESULT, CMD_S_OperateResult { 1, 2, ACT_PENG, 0x07 });
     discard(1, 0x18);
-    // (the 0x07 pair and 0x31 were exchanged for the restore's 0x33 0x34 in this fixture hand)
+    // The other seats as they were drawn, face down, with their discard rows.
     std::vector<std::vector<std::string>> played;
     std::vector<std::size_t> played_discards;
     for (int chair = 1; chair < 4; ++chair) {
