@@ -3,6 +3,8 @@
 
 #include "TableFixture.h"
 
+#include "GameLib/Game/Game/KQMJ/KQMJSoundFun.h"
+
 using namespace table_test;
 using namespace KQMJ;
 
@@ -167,6 +169,33 @@ TEST_F(Table, seat_marks_follow_the_users_and_their_status)
     press("KQMJButton_Ready");
     EXPECT_EQ(m_ready, 1);
     EXPECT_FALSE(visible("FreeStateNode"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Table, talk_shows_an_emoticon_for_four_seconds_and_a_phrase_in_its_bubble)
+{
+    KQMJPlayer* talker = seat(2);
+    talker->showTalkState(3, "GameKQMJ/Talk/EE5.png");
+    EXPECT_TRUE(visible("Player2:BiaoQingNode"));
+    EXPECT_TRUE(shows(widget("Player2:BiaoQingPic"), "GameKQMJ/Talk/EE5.png"));
+    driver().run_frames(4 * 60 - 1);
+    EXPECT_TRUE(visible("Player2:BiaoQingNode"));
+    driver().run_frames(1);
+    EXPECT_FALSE(visible("Player2:BiaoQingNode"));
+
+    m_audio.clear_events();
+    talker->showTalkState(2, KQMJSoundFun::getDefineSound(1, 3) + ":" + "不要走，决战到天亮");
+    EXPECT_EQ(WidgetFun::getText(m_table.get(), "Player2:TalkTxt"), "不要走，决战到天亮");
+    EXPECT_EQ(m_audio.played_effects(), std::vector<std::string> { "GameKQMJ/sound/putong/man/fix_msg_3.mp3" });
+    // A phrase that does not split into exactly sound and text is left alone.
+    m_audio.clear_events();
+    talker->showTalkState(2, "a:b:c");
+    EXPECT_TRUE(m_audio.played_effects().empty());
+    EXPECT_EQ(WidgetFun::getText(m_table.get(), "Player2:TalkTxt"), "不要走，决战到天亮");
+    expect_clean_log();
 }
 
 } // namespace

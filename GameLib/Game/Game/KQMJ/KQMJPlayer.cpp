@@ -5,6 +5,7 @@
 #include "GameLib/Game/Game/KQMJ/KQMJSoundFun.h"
 #include "GameLib/Game/Script/ScriptData.h"
 #include "GameLib/Game/Script/SoundFun.h"
+#include "GameLib/Game/Script/UtilityMarquee.h"
 #include "GameLib/Game/Script/UtilityParse.h"
 #include "GameLib/Game/Widget/WidgetFun.h"
 #include "GameLib/GameNet/ImagicDownManager.h"
@@ -243,7 +244,6 @@ void KQMJPlayer::showTalkState(int iType, const std::string& kText)
             return;
         WidgetFun::runWidgetAction(pTalkFile, "Start");
         SoundFun::Instance().playEffectDirect(kParts[0]);
-        WidgetFun::setText(pLayout, "TalkTxt", kParts[1]);
-        WidgetFun::runWidgetAction(pLayout, "TalkTxt", "Start");
+        utility::runPaoMaDeng(m_pSeatNode, "TalkTxt", "LayoutNode", kParts[1], nullptr);
     }
 }
