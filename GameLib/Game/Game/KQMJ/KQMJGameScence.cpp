@@ -51,6 +51,7 @@ bool KQMJGameScence::init()
             WidgetScenceXMLparse kLayout("GameKQMJ/xml/GameScence_KQ.xml", pTypeNode);
         }
     }
+    initTalkList();
     // The private room's widgets (room panel, dismiss vote, final summary) belong to the table.
     WidgetScenceXMLparse kPrivate("GameKQMJ/xml/KQGamePrivateScence.xml", this);
     for (int i = 0; i < GAME_PLAYER; ++i) {

@@ -154,6 +154,19 @@ public:
     // The settlement's share button (a screenshot through the private-room overlay).
     void setShareHandler(std::function<void()> kHandler) { m_kShareHandler = std::move(kHandler); }
 
+    // --- Table talk (the sending side) -------------------------------------------------------
+    enum class TalkKind { File, String, Define, BiaoQing };
+    // The base's sendTalkFile / sendTalkString / sendTalkDefine / sendTalkBiaoQing, for a chair.
+    using TalkSender = std::function<void(TalkKind eKind, int iChair, const std::string& kText)>;
+    void setTalkSender(TalkSender kSender) { m_kTalkSender = std::move(kSender); }
+    void initTalkList();
+    void Button_TalkBegin(engine::Node* pNode, WidgetUserInfo* pUserInfo);
+    void Button_TalkEnd(engine::Node* pNode, WidgetUserInfo* pUserInfo);
+    void Button_TalkDefine(engine::Node* pNode, WidgetUserInfo* pUserInfo);
+    void Button_Send_TalkStr(engine::Node* pNode, WidgetUserInfo* pUserInfo);
+    void Button_BiaoQing(engine::Node* pNode, WidgetUserInfo* pUserInfo);
+    void endTalk();
+
     // --- Settlement -----------------------------------------------------------------------
     void showJieSuanInfo(const CMD_S_GameEnd* pGameEnd);
     std::string getStringHuRight(uint32_t dwRight);
@@ -182,6 +195,7 @@ private:
     void showHandAll();
     int chairToView(int iChair) const;
     void sendReady();
+    void sendTalk(TalkKind eKind, const std::string& kText);
     void setCardImagic(engine::Node* pNode, int iCard, const std::string& kPrefix);
 
     int m_iGameType { 0 };
@@ -206,6 +220,7 @@ private:
     std::function<void()> m_kExitHandler;
     std::function<void()> m_kReadyHandler;
     std::function<void()> m_kShareHandler;
+    TalkSender m_kTalkSender;
     int m_iWaringTimerID { 0 }; // 0 = none
     int m_iAutoTimerID { 0 }; // 0 = none
 };

@@ -1,12 +1,16 @@
 // The action row (pass, chi with its choice panel, peng, gang, CS gang, hu, small hu, bu) and the
 // table's other buttons.
+#include "Bridge/JniFun.h"
 #include "GameLib/Game/FV/FvAssert.h"
 #include "GameLib/Game/Game/KQMJ/KQMJGameScence.h"
+#include "GameLib/Game/Game/KQMJ/KQMJSoundFun.h"
+#include "GameLib/Game/Script/ScriptData.h"
 #include "GameLib/Game/Script/SoundFun.h"
 #include "GameLib/Game/Script/UtilityParse.h"
 #include "GameLib/Game/Widget/SliderMenu.h"
 #include "GameLib/Game/Widget/WidgetFun.h"
 #include "GameLib/Game/Widget/WidgetManager.h"
+#include "engine/nodes/ui/ListView.h"
 #include "engine/platform/Settings.h"
 
 #include <bit>
@@ -61,6 +65,12 @@ void KQMJGameScence::initButton()
     registerAction("KQMJButton_JieSuanShare", &KQMJGameScence::Button_JieSuanShare);
     registerAction("KQMJButton_JieSuanStart", &KQMJGameScence::Button_JieSuanStart);
     registerAction("KQMJButton_JieSuanClose", &KQMJGameScence::Button_JieSuanClose);
+    WidgetManager::Instance().addButtonCBBegin("KQMJButton_Talk", this, &KQMJGameScence::Button_TalkBegin);
+    registerAction("KQMJButton_Talk", &KQMJGameScence::Button_TalkEnd);
+    registerAction("Button_TalkDefine", &KQMJGameScence::Button_TalkDefine);
+    registerAction("Button_Send_TalkStr", &KQMJGameScence::Button_Send_TalkStr);
+    for (int k = 0; k < 8; ++k)
+        registerAction(("KQMJButton_BiaoQing" + std::to_string(k)).c_str(), &KQMJGameScence::Button_BiaoQing);
 }
 
 // --- Action row --------------------------------------------------------------------------------
@@ -369,4 +379,121 @@ void KQMJGameScence::Button_SetBarSider1(engine::Node* pNode, WidgetUserInfo*)
 void KQMJGameScence::Button_SetBarSider2(engine::Node* pNode, WidgetUserInfo*)
 {
     applySlider(pNode, "SetBar2", &SoundFun::SetSoundBackground);
+}
+
+// --- Table talk (the sending side) -------------------------------------------------------------
+
+namespace {
+
+constexpr int kTalkPhrases = 9;
+constexpr int kEmoticonPanels = 6;
+constexpr int kEmoticonsPerPanel = 8;
+constexpr float kTalkLongest = 8.0f; // a voice message ends by itself after this many seconds
+
+} // namespace
+
+void KQMJGameScence::initTalkList()
+{
+    engine::ui::ListView* pList = WidgetFun::getChildWidgetByName(this, "GameTalkList")
+        ? WidgetFun::getListViewWidget(this, "GameTalkList")
+        : nullptr;
+    if (!pList)
+        return;
+    pList->remove_all_items();
+    for (int i = 0; i < kTalkPhrases; ++i) {
+        engine::Node* pItem = WidgetManager::Instance().createWidget("KQMJGameTalkListItem", pList->inner_container());
+        if (!pItem)
+            continue;
+        // Made under the container so that its actions find a running parent, then placed.
+        engine::RefPtr<engine::Node> kKeep(pItem);
+        pItem->remove_from_parent(engine::Cleanup::No);
+        pList->push_back_custom_item(pItem);
+        const std::string kText = ScriptData<std::string>("GameTalkTxt" + std::to_string(i)).Value();
+        WidgetFun::setText(pItem, "TalkListItemTxt", kText);
+        WidgetFun::setWidgetUserInfo(pItem, "Button_TalkDefine", "Idex", std::to_string(i));
+        WidgetFun::setWidgetUserInfo(pItem, "Button_TalkDefine", "Txt", kText);
+    }
+    for (int p = 0; p < kEmoticonPanels; ++p) {
+        engine::Node* pPanel = WidgetFun::getChildWidget(this, "BiaoQing" + std::to_string(p));
+        if (!pPanel)
+            continue;
+        for (int k = 0; k < kEmoticonsPerPanel; ++k) {
+            engine::Node* pButton = WidgetFun::getChildWidget(pPanel, "KQMJButton_BiaoQing" + std::to_string(k));
+            const std::string kFile = "GameKQMJ/Talk/EE" + std::to_string(p * kEmoticonsPerPanel + k) + ".png";
+            WidgetFun::setButtonImagic(pButton, kFile, true);
+            WidgetFun::setWidgetUserInfo(pButton, "File", kFile);
+        }
+    }
+}
+
+void KQMJGameScence::sendTalk(TalkKind eKind, const std::string& kText)
+{
+    if (!m_kTalkSender) {
+        FV_ASSERT_FAILED("KQMJGameScence: no game link for table talk");
+        return;
+    }
+    m_kTalkSender(eKind, m_pLocal->GetChairID(), kText);
+}
+
+void KQMJGameScence::Button_TalkBegin(engine::Node*, WidgetUserInfo*)
+{
+    engine::Node* pTalk = WidgetFun::getChildWidget(this, "TalkImagic");
+    if (!pTalk)
+        return;
+    if (pTalk->is_visible()) {
+        // A second press while recording drops the message.
+        TimeManager::Instance().removeByID(utility::parseInt(WidgetFun::getWidgetUserInfo(pTalk, "TimeID")));
+        JniFun::stopSoundRecord();
+        pTalk->set_visible(false);
+        return;
+    }
+    SoundFun::Instance().PaseBackMusic();
+    pTalk->set_visible(true);
+    JniFun::startSoundRecord();
+    const int iID = TimeManager::Instance().addCerterTimeCB(&KQMJGameScence::endTalk, this, kTalkLongest, false)->m_iID;
+    WidgetFun::setWidgetUserInfo(pTalk, "TimeID", std::to_string(iID));
+}
+
+void KQMJGameScence::Button_TalkEnd(engine::Node*, WidgetUserInfo*)
+{
+    endTalk();
+}
+
+void KQMJGameScence::endTalk()
+{
+    SoundFun::Instance().OnResumeBackMusic();
+    engine::Node* pTalk = WidgetFun::getChildWidget(this, "TalkImagic");
+    if (!pTalk || !pTalk->is_visible())
+        return;
+    TimeManager::Instance().removeByID(utility::parseInt(WidgetFun::getWidgetUserInfo(pTalk, "TimeID")));
+    pTalk->set_visible(false);
+    const std::string kFile = JniFun::stopSoundRecord();
+    sendTalk(TalkKind::File, kFile);
+}
+
+void KQMJGameScence::Button_TalkDefine(engine::Node* pNode, WidgetUserInfo*)
+{
+    if (!IsInGame())
+        return;
+    const int n = utility::parseInt(WidgetFun::getWidgetUserInfo(pNode, "Idex")) + 1;
+    sendTalk(TalkKind::Define,
+        KQMJSoundFun::getDefineSound(m_pLocal->GetGender(), n) + ":" + WidgetFun::getWidgetUserInfo(pNode, "Txt"));
+    WidgetFun::setVisible(this, "GameTalkPlane", false);
+}
+
+void KQMJGameScence::Button_Send_TalkStr(engine::Node*, WidgetUserInfo*)
+{
+    if (!IsInGame())
+        return;
+    sendTalk(TalkKind::String, WidgetFun::getEditeText(this, "GameTalkEdit"));
+    WidgetFun::setVisible(this, "GameTalkPlane", false);
+    WidgetFun::setEditeText(this, "GameTalkEdit", "");
+}
+
+void KQMJGameScence::Button_BiaoQing(engine::Node* pNode, WidgetUserInfo*)
+{
+    if (!IsInGame())
+        return;
+    sendTalk(TalkKind::BiaoQing, WidgetFun::getWidgetUserInfo(pNode, "File"));
+    WidgetFun::setVisible(this, "GameTalkPlane", false);
 }
