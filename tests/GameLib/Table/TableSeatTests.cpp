@@ -4,6 +4,7 @@
 #include "TableFixture.h"
 
 #include "GameLib/Game/Game/KQMJ/KQMJSoundFun.h"
+#include "GameLib/Game/Widget/SliderMenu.h"
 
 using namespace table_test;
 using namespace KQMJ;
@@ -196,6 +197,33 @@ TEST_F(Table, talk_shows_an_emoticon_for_four_seconds_and_a_phrase_in_its_bubble
     EXPECT_TRUE(m_audio.played_effects().empty());
     EXPECT_EQ(WidgetFun::getText(m_table.get(), "Player2:TalkTxt"), "不要走，决战到天亮");
     expect_clean_log();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Table, the_back_key_opens_the_settings_whose_sliders_set_and_store_the_volumes)
+{
+    EXPECT_TRUE(m_table->BackKey());
+    EXPECT_TRUE(visible("GameSetPlane"));
+    engine::Settings::shared().set_float("SetBar1", 0.4f);
+    press("KQMJ_Button_GameSet");
+    auto* effects = dynamic_cast<SliderMenu*>(widget("SetBarSider1"));
+    ASSERT_NE(effects, nullptr);
+    EXPECT_FLOAT_EQ(effects->getValue(), 40.0f);
+    const auto last_volume = [this](engine::RecordingAudioEngine::Call call) {
+        const auto events = m_audio.events_of(call);
+        return events.empty() ? -1.0f : events.back().volume;
+    };
+    EXPECT_FLOAT_EQ(last_volume(engine::RecordingAudioEngine::Call::SetEffectsVolume), 0.4f);
+    effects->setActValue(25.0f);
+    WidgetManager::Instance().callReleaseCB("SetBarSider1", effects, WidgetFun::getUserInfo(effects));
+    EXPECT_FLOAT_EQ(last_volume(engine::RecordingAudioEngine::Call::SetEffectsVolume), 0.25f);
+    EXPECT_FLOAT_EQ(engine::Settings::shared().get_float("SetBar1"), 0.25f);
+    // Leaving the table: the back key is not the table's any more.
+    WidgetFun::setVisible(m_table.get(), "GameKQMJPlane", false);
+    EXPECT_FALSE(m_table->BackKey());
 }
 
 } // namespace
