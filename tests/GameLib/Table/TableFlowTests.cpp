@@ -368,3 +368,26 @@ TEST_F(Table, a_restore_with_another_seat_to_play_gives_it_a_hidden_drawn_card)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Table, the_dice_show_both_throws_and_the_second_marks_the_banker)
+{
+    deal_and_draw();
+    WidgetFun::setVisible(m_table.get(), "Player0:Zhuang", false);
+    const std::string dice = WidgetFun::getWidgetUserInfo(widget("SaiZiNode"), "Imagic");
+    m_table->showSaiZi(0x01060305);
+    EXPECT_TRUE(shows(widget("SaiZi0"), dice + "1.png")) << image_of(widget("SaiZi0"));
+    EXPECT_TRUE(shows(widget("SaiZi1"), dice + "6.png"));
+    EXPECT_EQ(WidgetFun::getWidgetUserInfo(widget("SaiZiNode"), "NextValue"), std::to_string(0x0305));
+    EXPECT_FALSE(visible("Player0:Zhuang"));
+    // The dice node's scripted action calls this name when the first throw has rolled.
+    WidgetManager::Instance().callReleaseCB(
+        "KQMJButtonAction_ShowNext", widget("SaiZiNode"), WidgetFun::getUserInfo(widget("SaiZiNode")));
+    EXPECT_TRUE(shows(widget("SaiZi0"), dice + "3.png"));
+    EXPECT_TRUE(shows(widget("SaiZi1"), dice + "5.png"));
+    EXPECT_TRUE(visible("Player0:Zhuang"));
+    expect_clean_log();
+}
+
+} // namespace
