@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <thread>
 
 using namespace gametest;
@@ -52,16 +53,9 @@ protected:
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
         engine::Files::shared().set_writable_directory(folder.string() + "/");
-        ScriptDataManager::getInterface()->setValue<std::string>("address", "127.0.0.1");
-        ScriptDataManager::getInterface()->setValue<int>("Port", 1);
-
-        CGlobalUserInfo::GetInstance()->ResetUserData();
-        CGlobalUserInfo::GetInstance()->GetGlobalUserData()->dwUserID = kMe;
-        item = static_cast<CServerItem*>(IServerItem::create());
-        item->SetServerItemSink(&sink);
-        GameScencePrompt::install(&prompt);
-        game = new TestGame(trace);
-        game->init();
+        rig = std::make_unique<GameSceneRig>(kMe);
+        item = rig->item;
+        game = rig->game;
 
         server_record.m_GameServer.kindId = 310;
         server_record.m_GameServer.serverId = 12;
@@ -70,18 +64,10 @@ protected:
         ASSERT_TRUE(item->ConnectServer(&server_record, 0, 0));
         ASSERT_TRUE(pump_until([this] { return item->IsService(); }));
         item->SetClientKernelSink(game);
-        trace.clear();
+        rig->trace.clear();
     }
 
-    void TearDown() override
-    {
-        item->SetClientKernelSink(nullptr);
-        item->IntermitConnect(true);
-        game->release();
-        GameScencePrompt::install(nullptr);
-        IServerItem::destory();
-        delete UserInfo::pInstance();
-    }
+    void TearDown() override { rig.reset(); }
 
     std::vector<ScriptedGameServer::Received> talks(std::size_t count)
     {
@@ -93,9 +79,7 @@ protected:
     std::filesystem::path folder;
     ScriptedGameServer server;
     CGameServerItem server_record;
-    Trace trace;
-    RecordingItemSink sink { trace };
-    RecordingPrompt prompt { trace };
+    std::unique_ptr<GameSceneRig> rig;
     CServerItem* item { nullptr };
     TestGame* game { nullptr };
 };
@@ -145,7 +129,7 @@ TEST_F(GameBaseLoopbackTest, a_recording_goes_whole_after_the_head_and_one_too_b
     append(expected, voice.data(), voice.size());
     EXPECT_EQ(sent[0].payload, expected);
     EXPECT_EQ(sent[1].payload.size(), 134u + 16242u) << "the largest voice one frame message carries";
-    EXPECT_EQ(trace.count("prompt.ShowTopMsg:Record Error"), 2u);
+    EXPECT_EQ(rig->trace.count("prompt.ShowTopMsg:Record Error"), 2u);
 }
 
 TEST_F(GameBaseLoopbackTest, game_messages_and_readiness_go_on_their_channels)

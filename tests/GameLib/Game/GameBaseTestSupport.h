@@ -7,7 +7,10 @@
 
 #include "GameLib/Game/Game/GameBase.h"
 #include "GameLib/Game/Game/GameScencePrompt.h"
+#include "GameLib/Game/Game/UserInfo.h"
+#include "GameLib/Game/Script/ScriptDataManager.h"
 #include "GameLib/Kernel/kernel/server/CMD_TableTalk.h"
+#include "GameLib/Platform/PFDefine/GlobalUserInfo.h"
 #include "GameLib/Platform/PFDefine/TextField.h"
 #include "Scene/ScenceManagerBase.h"
 
@@ -103,6 +106,41 @@ public:
 
 private:
     Trace& m_trace;
+};
+
+// The process-wide server item with a recording sink, a recording prompt and one test game,
+// signed in as `user`. The game's profile requests go to a closed port on loopback.
+class GameSceneRig {
+public:
+    explicit GameSceneRig(std::uint32_t user)
+    {
+        ScriptDataManager::getInterface()->setValue<std::string>("address", "127.0.0.1");
+        ScriptDataManager::getInterface()->setValue<int>("Port", 1);
+        CGlobalUserInfo::GetInstance()->ResetUserData();
+        CGlobalUserInfo::GetInstance()->GetGlobalUserData()->dwUserID = user;
+        item = static_cast<CServerItem*>(IServerItem::create());
+        item->SetServerItemSink(&sink);
+        GameScencePrompt::install(&prompt);
+        game = new TestGame(trace);
+        game->init();
+    }
+    ~GameSceneRig()
+    {
+        item->SetClientKernelSink(nullptr);
+        item->IntermitConnect(true);
+        game->release();
+        GameScencePrompt::install(nullptr);
+        IServerItem::destory();
+        delete UserInfo::pInstance();
+    }
+    GameSceneRig(const GameSceneRig&) = delete;
+    GameSceneRig& operator=(const GameSceneRig&) = delete;
+
+    Trace trace;
+    RecordingItemSink sink { trace };
+    RecordingPrompt prompt { trace };
+    CServerItem* item { nullptr };
+    TestGame* game { nullptr };
 };
 
 } // namespace gametest

@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 using namespace gametest;
@@ -81,27 +82,15 @@ protected:
         engine::AudioEngine::set_shared(&audio);
         TalkVoiceFiles::shared().reset();
         ScriptDataManager::getInterface()->setValue<std::string>("GameExitKeyBack", "leave the table?");
-        ScriptDataManager::getInterface()->setValue<std::string>("address", "127.0.0.1");
-        ScriptDataManager::getInterface()->setValue<int>("Port", 1);
-
-        CGlobalUserInfo::GetInstance()->ResetUserData();
-        CGlobalUserInfo::GetInstance()->GetGlobalUserData()->dwUserID = kMe;
-        item = static_cast<CServerItem*>(IServerItem::create());
-        item->SetServerItemSink(&sink);
-        GameScencePrompt::install(&prompt);
-        game = new TestGame(trace);
-        game->init();
+        rig = std::make_unique<GameSceneRig>(kMe);
+        item = rig->item;
+        game = rig->game;
     }
 
     void TearDown() override
     {
-        item->SetClientKernelSink(nullptr);
-        game->release();
-        GameScencePrompt::install(nullptr);
-        item->IntermitConnect(true);
-        IServerItem::destory();
+        rig.reset();
         delete SoundFun::pInstance();
-        delete UserInfo::pInstance();
         engine::AudioEngine::set_shared(nullptr);
     }
 
@@ -133,37 +122,36 @@ protected:
     engine::LogCapture log;
     std::filesystem::path folder;
     engine::RecordingAudioEngine audio;
-    Trace trace;
-    RecordingItemSink sink { trace };
-    RecordingPrompt prompt { trace };
+    std::unique_ptr<GameSceneRig> rig;
     CServerItem* item { nullptr };
     TestGame* game { nullptr };
+    Trace& trace() { return rig->trace; }
 };
 
 TEST_F(GameBaseTest, game_messages_reach_every_handler_of_their_sub_in_registration_order)
 {
     game->addNetCB(
-        101, game, [this](void*, int size) { trace.add("first:" + std::to_string(size)); }, "OnSubOutCard");
+        101, game, [this](void*, int size) { trace().add("first:" + std::to_string(size)); }, "OnSubOutCard");
     game->addNetCB(
-        102, game, [this](void*, int) { trace.add("other"); }, "OnSubSendCard");
+        102, game, [this](void*, int) { trace().add("other"); }, "OnSubSendCard");
     game->addNetCB(
         101, game,
         [this](void*, int) {
-            trace.add("second");
+            trace().add("second");
             game->addNetCB(
-                101, game, [this](void*, int) { trace.add("late"); }, "OnLate");
+                101, game, [this](void*, int) { trace().add("late"); }, "OnLate");
         },
         "OnSubOutCardToo");
 
     Bytes card { 0x11, 0x02, 0x00 };
     EXPECT_TRUE(game->OnEventGameMessage(101, card.data(), 3));
-    EXPECT_EQ(trace.lines(), (std::vector<std::string> { "first:3", "second" }))
+    EXPECT_EQ(trace().lines(), (std::vector<std::string> { "first:3", "second" }))
         << "registered during dispatch: next time";
     EXPECT_EQ(log.count("OnSubOutCard"), 2u) << "both names, OnSubOutCardToo contains the first";
     EXPECT_EQ(log.count("OnSubOutCardToo"), 1u);
-    trace.clear();
+    trace().clear();
     EXPECT_TRUE(game->OnEventGameMessage(101, nullptr, 0));
-    EXPECT_EQ(trace.lines(), (std::vector<std::string> { "first:0", "second", "late" }));
+    EXPECT_EQ(trace().lines(), (std::vector<std::string> { "first:0", "second", "late" }));
     EXPECT_TRUE(game->OnEventGameMessage(999, nullptr, 0)) << "no handler: accepted";
 }
 
@@ -180,13 +168,13 @@ TEST_F(GameBaseTest, the_local_player_picks_up_the_table_mates_but_no_lookers_on
     EXPECT_EQ(player_ids(), (std::vector<std::uint32_t> { kMe, 8, 9 }));
     EXPECT_EQ(game->getSelfGamePlayer(), game->getPlayers()[0]);
     EXPECT_EQ(game->getSelfChairID(), 2);
-    EXPECT_EQ(trace.count("LocalPlayerEnter"), 1u);
+    EXPECT_EQ(trace().count("LocalPlayerEnter"), 1u);
 
     // A fifth arrival at the table, after the local player, gets a player at once.
-    trace.clear();
+    trace().clear();
     enter({ 12, 1012, 0, 0, US_SIT });
     EXPECT_EQ(player_ids(), (std::vector<std::uint32_t> { kMe, 8, 9, 12 }));
-    EXPECT_EQ(trace.lines(),
+    EXPECT_EQ(trace().lines(),
         (std::vector<std::string> { "OnGRUserEnter:12", "CreatePlayer", "12.PlayerEnter", "12.upPlayerState" }));
 
     struct Case {
@@ -212,11 +200,11 @@ TEST_F(GameBaseTest, a_leaving_player_is_kept_and_reused_for_the_next_arrival)
     GamePlayer* eight = game->getBasePlayerByUserID(8);
     ASSERT_NE(eight, nullptr);
 
-    trace.clear();
+    trace().clear();
     ASSERT_TRUE(deliver(*item, MDM_GR_USER, SUB_GR_USER_STATUS, user_status(8, INVALID_TABLE, INVALID_CHAIR, US_NULL)));
     EXPECT_EQ(player_ids(), (std::vector<std::uint32_t> { kMe }));
     EXPECT_EQ(eight->getUserItem(false), nullptr) << "detached from the user";
-    EXPECT_EQ(trace.count("8.PlayerLeave"), 1u);
+    EXPECT_EQ(trace().count("8.PlayerLeave"), 1u);
 
     enter({ 13, 1013, 0, 3, US_SIT });
     EXPECT_EQ(game->getBasePlayerByUserID(13), eight) << "the spare object comes back";
@@ -262,22 +250,22 @@ TEST_F(GameBaseTest, option_rules_star_values_and_a_player_without_user)
 
 TEST_F(GameBaseTest, the_back_key_asks_only_during_a_hand_and_leaving_returns_to_the_lobby)
 {
-    RecordingScenceManager manager(trace);
+    RecordingScenceManager manager(trace());
     game->in_game = false;
     EXPECT_FALSE(game->BackKey());
-    EXPECT_TRUE(trace.lines().empty());
+    EXPECT_TRUE(trace().lines().empty());
 
     game->in_game = true;
     EXPECT_TRUE(game->BackKey());
-    EXPECT_EQ(trace.lines(), (std::vector<std::string> { "prompt.showExitQuestion:leave the table?" }));
-    EXPECT_EQ(prompt.exit_target, game);
+    EXPECT_EQ(trace().lines(), (std::vector<std::string> { "prompt.showExitQuestion:leave the table?" }));
+    EXPECT_EQ(rig->prompt.exit_target, game);
 
     seated_at_table();
     local_player_enters();
-    trace.clear();
+    trace().clear();
     game->Button_CB_OnExit(nullptr, nullptr);
     EXPECT_TRUE(game->getPlayers().empty());
-    EXPECT_EQ(trace.count("manager.GameBackScence"), 1u);
+    EXPECT_EQ(trace().count("manager.GameBackScence"), 1u);
 }
 
 TEST_F(GameBaseTest, talk_records_are_checked_before_a_seat_shows_them)
