@@ -137,10 +137,18 @@ bool GameServer::on_logon(Session& session, const Packet& packet)
         refuse_logon(id, kUnknownUser, "没有这个用户，请重新登录");
         return true;
     }
+    // A password checked a moment ago (the sign-in that came before, a reconnect) needs no second
+    // slow check.
+    if (m_store->verified_passwords().matches(request->user_id, *stored, request->password)) {
+        complete_logon(id, *found.value());
+        return true;
+    }
     auto verified = std::make_shared<bool>(false);
     m_workers->run([this, id, verified, password = std::move(request->password), stored = std::move(*stored),
                        account = std::move(*found.value())] {
         *verified = verify_password(password, stored);
+        if (*verified)
+            m_store->verified_passwords().remember(account.user_id, stored, password);
         m_server->post([this, id, verified, account] {
             if (!find_link(id))
                 return; // the client left meanwhile

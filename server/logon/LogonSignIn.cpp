@@ -89,8 +89,11 @@ bool LogonServer::on_logon_accounts(Session& session, const Packet& packet)
     auto verified = std::make_shared<bool>(false);
     off_loop(
         session,
-        [verified, password = std::string(password), stored = std::move(*stored)] {
+        [this, verified, user_id = found.value()->user_id, password = std::string(password),
+            stored = std::move(*stored)] {
             *verified = verify_password(password, stored);
+            if (*verified) // the game logon that follows checks the same password
+                m_store->verified_passwords().remember(user_id, stored, password);
         },
         [this, verified, account = std::move(*found.value())](SessionId id, LogonLink& done) {
             if (*verified)
@@ -144,7 +147,7 @@ bool LogonServer::on_register_accounts(Session& session, const Packet& packet)
         [hashed, password = std::string(password), iterations = m_store->password_iterations()] {
             *hashed = hash_password(password, iterations);
         },
-        [this, hashed, account = std::move(account)](SessionId id, LogonLink& done) {
+        [this, hashed, password = std::string(password), account = std::move(account)](SessionId id, LogonLink& done) {
             if (hashed->is_error()) {
                 engine::log_error(hashed->error().message);
                 refuse_sign_in(id, done, codes::kBusy, kBusyText);
@@ -161,6 +164,7 @@ bool LogonServer::on_register_accounts(Session& session, const Packet& packet)
             }
             engine::log_format(engine::LogLevel::Info, "LOGON: user %u registered (game id %u)",
                 created.value().user_id, created.value().game_id);
+            m_store->verified_passwords().remember(created.value().user_id, hashed->value(), password);
             complete_sign_in(id, done, created.release_value());
         });
     return true;
