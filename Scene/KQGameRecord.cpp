@@ -15,6 +15,23 @@
 
 #include <algorithm>
 
+namespace {
+
+// A new item of the skin at the end of the list, or null when the skin cannot be made.
+engine::Node* appendItem(engine::ui::ListView* pList, const char* kSkin)
+{
+    // Made under the container so that the skin's actions find a running parent; then placed.
+    engine::Node* pItem = WidgetManager::Instance().createWidget(kSkin, pList->inner_container());
+    if (!pItem)
+        return nullptr;
+    engine::RefPtr<engine::Node> kKeep(pItem);
+    pItem->remove_from_parent(engine::Cleanup::No);
+    pList->push_back_custom_item(pItem);
+    return pItem;
+}
+
+} // namespace
+
 KQGameRecord::KQGameRecord()
     : m_kGameRecordMission(ScriptData<std::string>("address").Value().c_str(), ScriptData<int>("Port").Value())
 {
@@ -120,16 +137,11 @@ void KQGameRecord::onGPBackGameRecordList(tagPrivateRandTotalRecordList* pList)
     WidgetFun::setVisible(this, "RecordListPlane:RecordEmptyTxt", pList->records.empty());
 }
 
-void KQGameRecord::addRoomItem(engine::Node* pList, const tagPrivateRandTotalRecord& kRoom)
+void KQGameRecord::addRoomItem(engine::ui::ListView* pList, const tagPrivateRandTotalRecord& kRoom)
 {
-    auto* pView = static_cast<engine::ui::ListView*>(pList);
-    engine::Node* pItem = WidgetManager::Instance().createWidget("GameReocrdListItem", pView->inner_container());
+    engine::Node* pItem = appendItem(pList, "GameReocrdListItem");
     if (!pItem)
         return;
-    // Made under the container so that the skin's actions find a running parent; then placed.
-    engine::RefPtr<engine::Node> kKeep(pItem);
-    pItem->remove_from_parent(engine::Cleanup::No);
-    pView->push_back_custom_item(pItem);
 
     WidgetFun::setWidgetUserInfo(pItem, "Button_ShowTotal", "RecordID", std::to_string(kRoom.recordId));
     WidgetFun::setText(pItem, "PlayTime", timeText(kRoom.playTime));
@@ -170,15 +182,11 @@ void KQGameRecord::onGPBackGameTotalRecord(tagPrivateRandTotalRecord* pRecord)
     pView->refresh_view();
 }
 
-void KQGameRecord::addHandItem(engine::Node* pList, const tagPrivateRandRecordChild& kHand, int iIndex)
+void KQGameRecord::addHandItem(engine::ui::ListView* pList, const tagPrivateRandRecordChild& kHand, int iIndex)
 {
-    auto* pView = static_cast<engine::ui::ListView*>(pList);
-    engine::Node* pItem = WidgetManager::Instance().createWidget("GameReocrdTotalItem", pView->inner_container());
+    engine::Node* pItem = appendItem(pList, "GameReocrdTotalItem");
     if (!pItem)
         return;
-    engine::RefPtr<engine::Node> kKeep(pItem);
-    pItem->remove_from_parent(engine::Cleanup::No);
-    pView->push_back_custom_item(pItem);
 
     WidgetFun::setText(pItem, "IdexTxt", iIndex + 1);
     WidgetFun::setText(pItem, "PlayTime", timeText(kHand.playTime));

@@ -15,6 +15,10 @@
 
 #include <string>
 
+namespace engine::ui {
+class ListView;
+}
+
 class KQGameRecord : public engine::Node, public CGGameRecordSink, public FvSingleton<KQGameRecord> {
 public:
     static constexpr const char* kLayoutFile = "Script/KQGameRecordScence.xml";
@@ -43,8 +47,8 @@ public:
     const tagPrivateRandTotalRecord& getTotalRecord() const { return m_kTotalRecord; }
 
 private:
-    void addRoomItem(engine::Node* pList, const tagPrivateRandTotalRecord& kRoom);
-    void addHandItem(engine::Node* pList, const tagPrivateRandRecordChild& kHand, int iIndex);
+    void addRoomItem(engine::ui::ListView* pList, const tagPrivateRandTotalRecord& kRoom);
+    void addHandItem(engine::ui::ListView* pList, const tagPrivateRandRecordChild& kHand, int iIndex);
 
     CGPGameRecordMission m_kGameRecordMission;
     tagPrivateRandTotalRecord m_kTotalRecord;

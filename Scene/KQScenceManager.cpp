@@ -111,7 +111,8 @@ void KQScenceManager::hideScreens(bool bWithRecord)
         pLogon->set_visible(false);
     if (KQHomeScence* pHome = KQHomeScence::pInstance())
         pHome->hideAll();
-    m_pGameManager->HideAll();
+    if (m_pGameManager) // null while it is being made, or without a parent
+        m_pGameManager->HideAll();
     if (KQSetScence* pSet = KQSetScence::pInstance())
         pSet->hideAll();
     if (KQNewsScence* pNews = KQNewsScence::pInstance())

@@ -4,7 +4,7 @@
 #include "GameLib/Game/Widget/SliderMenu.h"
 #include "GameLib/Game/Widget/WidgetFun.h"
 #include "GameLib/Game/Widget/WidgetManager.h"
-#include "Scene/KQHomeScence.h"
+#include "Scene/KQScenceManager.h"
 
 #include "engine/platform/Settings.h"
 
@@ -37,19 +37,19 @@ bool KQSetScence::init()
     return true;
 }
 
-engine::Node* KQSetScence::rootFor(engine::Node* pSender) const
+engine::Node* KQSetScence::getRootNode(engine::Node* pSender)
 {
-    engine::Node* pTable = m_pTableRoot.get();
-    for (engine::Node* pNode = pSender; pTable && pNode; pNode = pNode->get_parent()) {
-        if (pNode == pTable)
-            return pTable;
-    }
-    return KQHomeScence::pInstance();
+    KQScenceManager* pManager = KQScenceManager::pInstance();
+    engine::Node* pTop = pManager ? pManager->getRootNode() : nullptr;
+    engine::Node* pNode = pSender;
+    while (pNode && pNode->get_parent() && pNode->get_parent() != pTop)
+        pNode = pNode->get_parent();
+    return pNode;
 }
 
 void KQSetScence::Button_GameSet(engine::Node* pSender, WidgetUserInfo*)
 {
-    engine::Node* pRoot = rootFor(pSender);
+    engine::Node* pRoot = getRootNode(pSender);
     if (!pRoot)
         return;
     engine::Settings& kSettings = engine::Settings::shared();
@@ -66,7 +66,7 @@ void KQSetScence::Button_GameSet(engine::Node* pSender, WidgetUserInfo*)
 
 void KQSetScence::Button_HideSet(engine::Node* pSender, WidgetUserInfo*)
 {
-    engine::Node* pRoot = rootFor(pSender);
+    engine::Node* pRoot = getRootNode(pSender);
     if (!pRoot)
         return;
     SliderMenu* pEffect = findSlider(pRoot, "SetBarSider1");
@@ -84,7 +84,7 @@ void KQSetScence::SetBarSider1(engine::Node* pSender, WidgetUserInfo*)
     SliderMenu* pSlider = dynamic_cast<SliderMenu*>(pSender);
     SoundFun::Instance().SetSoundEffect(sliderVolume(pSlider));
     if (pSlider)
-        WidgetFun::setProgress(rootFor(pSender), "SetBar1", pSlider->getValue(), pSlider->getMaxValue());
+        WidgetFun::setProgress(getRootNode(pSender), "SetBar1", pSlider->getValue(), pSlider->getMaxValue());
 }
 
 void KQSetScence::SetBarSider2(engine::Node* pSender, WidgetUserInfo*)
@@ -92,5 +92,5 @@ void KQSetScence::SetBarSider2(engine::Node* pSender, WidgetUserInfo*)
     SliderMenu* pSlider = dynamic_cast<SliderMenu*>(pSender);
     SoundFun::Instance().SetSoundBackground(sliderVolume(pSlider));
     if (pSlider)
-        WidgetFun::setProgress(rootFor(pSender), "SetBar2", pSlider->getValue(), pSlider->getMaxValue());
+        WidgetFun::setProgress(getRootNode(pSender), "SetBar2", pSlider->getValue(), pSlider->getMaxValue());
 }

@@ -24,6 +24,7 @@
 #include "Scene/ScenceManagerHook.h"
 #include "Scene/WindowInfo.h"
 #include "host/bridge/HostBridge.h"
+#include "tests/Scene/SceneFixture.h"
 #include "tests/engine/platform/TestFolder.h"
 #include "tests/platform/PlatformTestSupport.h"
 #include "tests/server/oauth/StubFixture.h"
@@ -109,8 +110,9 @@ protected:
         engine::testing::FrameDriver::Options options;
         options.echo = engine::LogCapture::Echo::Off;
         options.run_scene = false;
+        // Frames are drawn into pixels only for a capture: drawing every frame of a long wait
+        // would cost more than the rest of a case.
         m_driver = std::make_unique<engine::testing::FrameDriver>(options);
-        m_driver->set_surface(engine::testing::SdlScreenSurface::create({ 1280, 720 }));
     }
 
     void TearDown() override
@@ -129,17 +131,7 @@ protected:
         if (MissionWeiXin* weixin = MissionWeiXin::pInstance())
             weixin->setMissionSink(nullptr);
         delete ImagicDownManager::pInstance();
-        delete WindowInfo::pInstance();
-        if (WidgetManager* manager = WidgetManager::pInstance()) {
-            manager->clearWidgetSkin();
-            delete manager;
-        }
-        WidgetManager::clearButtonCB();
-        ScriptDataManager::getInterface()->clear();
-        if (TimeManager* timers = TimeManager::pInstance())
-            timers->release();
-        MaskSprite::releaseSharedEffect();
-        engine::GLView::reset_surface_attributes();
+        scene_test::forget_start_up();
         engine::ReleasePool::current().drain();
         engine::TextureCache::shared().clear();
         engine::SpriteFrameCache::shared().clear();
@@ -203,9 +195,11 @@ protected:
 
     engine::Image capture(const std::string& name)
     {
+        m_driver->set_surface(engine::testing::SdlScreenSurface::create({ 1280, 720 }));
         m_driver->run_frames(1);
         const std::string path = folder.string() + "/" + name;
         auto written = m_driver->capture(path);
+        m_driver->set_surface(nullptr);
         EXPECT_FALSE(written.is_error());
         auto loaded = engine::load_image(path);
         EXPECT_FALSE(loaded.is_error()) << path;

@@ -3,14 +3,20 @@
 
 #include "tests/Scene/LobbyFixture.h"
 
+#include "Bridge/NativeRegistry.h"
 #include "GameLib/Game/Script/ScriptData.h"
 #include "GameLib/Game/Widget/SliderMenu.h"
 #include "GameLib/Platform/PFKernel/WeiXinAccount.h"
+#include "Scene/EffectScence.h"
 #include "Scene/KQHomeScence.h"
 #include "Scene/KQNewsScence.h"
 #include "Scene/KQSelectServerScence.h"
 #include "Scene/KQSetScence.h"
 #include "Scene/NoticeMsg.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -105,6 +111,19 @@ TEST_F(HomeTest, after_sign_in_the_server_notices_and_configuration_replace_the_
     EXPECT_EQ(std::vector<std::string>(queue.begin(), queue.end()),
         (std::vector<std::string> { "文明游戏，请勿赌博。", "欢迎来到红中麻将，祝您游戏愉快！" }));
     EXPECT_EQ(speaker_text(), "欢迎来到红中麻将，祝您游戏愉快！");
+
+    // Sharing invites with the download address the server named.
+    tap(&home(), "Button_Share");
+    std::string shared;
+    for (const auto& entry :
+        std::filesystem::directory_iterator(engine::Files::shared().writable_directory() + "shares/")) {
+        std::ifstream in(entry.path());
+        std::stringstream text;
+        text << in.rdbuf();
+        shared = text.str();
+    }
+    EXPECT_NE(shared.find("\"http://127.0.0.1:18480/kqmj/download\""), std::string::npos) << shared;
+    EXPECT_NE(shared.find("红中麻将"), std::string::npos) << shared;
 }
 
 TEST_F(HomeTest, the_player_card_shows_the_address_and_location_and_sends_a_new_nickname)
@@ -259,6 +278,73 @@ TEST_F(HomeTest, a_second_top_message_replaces_the_first_and_slides_again)
     EXPECT_TRUE(WidgetFun::isWidgetVisble(&notice, "TopNoticeMsgBack"));
     driver().run_for(1.0f);
     EXPECT_FALSE(WidgetFun::isWidgetVisble(&notice, "TopNoticeMsgBack"));
+}
+
+TEST_F(HomeTest, a_long_wechat_nickname_becomes_its_first_six_characters_on_the_server)
+{
+    start_reference_server();
+    start_wechat("player3"); // "Bird Caller"
+    launch();
+    sign_in_by_button();
+    auto found = store->find_account(weixin_account::account_name("oKQMJ0000000000000000000003").substr(0, 31));
+    ASSERT_FALSE(found.is_error());
+    ASSERT_TRUE(found.value().has_value());
+    EXPECT_EQ(found.value()->nickname, "Bird C");
+    EXPECT_EQ(WidgetFun::getText(&home(), "HomeName"), "Bird C");
+}
+
+TEST_F(HomeTest, a_newer_server_version_opens_the_download_page_after_sign_in_and_on_return)
+{
+    // The deployment's configuration with a newer version announced.
+    const std::filesystem::path config_dir = folder / "config";
+    std::filesystem::copy(deployment_config(), config_dir, std::filesystem::copy_options::recursive);
+    {
+        std::ofstream(config_dir / "notices.json", std::ios::trunc)
+            << R"({ "notices": { "GameScriptNotic": { "ServerVersion": "1.1.0", "DownUrl": "https://127.0.0.1:9/new" },
+                                 "KQ_QF_NOTICE": "Hello" } })";
+    }
+    start_reference_server(config_dir);
+    start_wechat("player1");
+    std::vector<std::string> opened;
+    NativeRegistry::shared().register_method("showWebView", "(Ljava/lang/String;)V", [&](const NativeArgs& args) {
+        opened.push_back(NativeRegistry::text_arg(args, 0));
+        return std::string();
+    });
+    launch();
+    EXPECT_TRUE(opened.empty()) << "versions are only compared once the configuration came";
+    sign_in_by_button();
+    ASSERT_TRUE(frames_until([&] { return !opened.empty(); }));
+    EXPECT_EQ(opened, std::vector<std::string> { "https://127.0.0.1:9/new" });
+
+    m_app.did_enter_background();
+    m_app.will_enter_foreground();
+    EXPECT_EQ(opened.size(), 2u) << "the check runs again with the values already set";
+}
+
+TEST_F(HomeTest, notices_the_waiting_sign_and_the_gold_shower_go_away_by_themselves)
+{
+    launch();
+    NoticeMsg& notice = *NoticeMsg::pInstance();
+    notice.ShowNoticeMsg("房卡不足");
+    driver().run_frames(1);
+    EXPECT_TRUE(WidgetFun::isWidgetVisble(&notice, "NoticeMsg1"));
+    EXPECT_EQ(WidgetFun::getText(&notice, "NoticeMsg2"), "房卡不足");
+    notice.showWait(1.0f);
+    EXPECT_TRUE(WidgetFun::isWidgetVisble(&notice, "WaitePlane"));
+    driver().run_for(1.2f);
+    EXPECT_FALSE(WidgetFun::isWidgetVisble(&notice, "WaitePlane"));
+    EXPECT_TRUE(WidgetFun::isWidgetVisble(&notice, "NoticeMsgBack"));
+    driver().run_for(3.0f); // 0.5 in, 3 on screen, 0.5 out
+    for (const char* name : { "NoticeMsgBack", "NoticeMsg1", "NoticeMsg2" })
+        EXPECT_FALSE(WidgetFun::isWidgetVisble(&notice, name)) << name;
+
+    EffectScence& effects = *EffectScence::pInstance();
+    const std::size_t before = effects.get_children().size();
+    effects.ShowGoldEffect();
+    EXPECT_EQ(effects.get_children().size(), before + 1);
+    driver().run_for(2.0f);
+    EXPECT_EQ(effects.get_children().size(), before);
+    EXPECT_EQ(problems.lines(), std::vector<std::string> {}) << joined(problems.lines());
 }
 
 } // namespace

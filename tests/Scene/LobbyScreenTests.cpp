@@ -83,15 +83,25 @@ protected:
         driver().run_for(1.0f);
     }
 
-    // The frame, written out when asked for.
+    // The frame, also written out when asked for.
     engine::Image frame(const std::string& name)
     {
         engine::Image image = capture(name + ".png");
+        look_at(name, image);
+        return image;
+    }
+    // A frame of the tour: drawn and written out only when asked for.
+    void look(const std::string& name)
+    {
+        if (std::getenv("KQMJ_SCREEN_DIR"))
+            look_at(name, capture(name + ".png"));
+    }
+    static void look_at(const std::string& name, const engine::Image& image)
+    {
         if (const char* dir = std::getenv("KQMJ_SCREEN_DIR")) {
             std::filesystem::create_directories(dir);
             EXPECT_FALSE(engine::save_png(image, std::string(dir) + "/" + name + ".png").is_error());
         }
-        return image;
     }
 
     // The frame against tests/Scene/screens/<name>.png: at most `tolerance` per channel on
@@ -129,7 +139,7 @@ protected:
 TEST_F(LobbyScreens, every_screen_opens_from_home_and_closes_without_a_missing_resource)
 {
     sign_in_and_settle();
-    frame("home");
+    look("home");
     struct Case {
         const char* open; // the entry button on home
         engine::Node* screen; // where the panel lives
@@ -151,14 +161,20 @@ TEST_F(LobbyScreens, every_screen_opens_from_home_and_closes_without_a_missing_r
         tap(&home(), c.open);
         driver().run_for(0.3f);
         EXPECT_TRUE(WidgetFun::isWidgetVisble(c.screen, c.panel));
-        frame(std::string("open-") + c.panel);
+        look(std::string("open-") + c.panel);
         tap(c.screen, c.close);
         EXPECT_FALSE(WidgetFun::isWidgetVisble(c.screen, c.panel));
         EXPECT_TRUE(WidgetFun::isWidgetVisble(&home(), "HomeScencePlane")) << "back on home";
     }
+    // The recording audio engine of the tests plays anything: the pack must have the music.
+    EXPECT_TRUE(engine::Files::shared().exists(KQHomeScence::kMusic));
     PopScence::pInstance()->showIPInfo("红中高手", "000042", "127.0.0.1", "");
-    frame("pop-player-card");
+    look("pop-player-card");
     tap(PopScence::pInstance(), "Button_PopIPClose");
+    driver().key(engine::KeyCode::Back);
+    driver().run_for(0.3f);
+    look("pop-exit-question");
+    tap(PopScence::pInstance(), "ACPlane2:Button_PopCancel");
     EXPECT_EQ(problems.lines(), std::vector<std::string> {}) << joined(problems.lines());
 }
 

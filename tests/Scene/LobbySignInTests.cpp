@@ -84,6 +84,10 @@ TEST_F(LobbySignIn, a_new_player_is_registered_once_and_lands_on_home_with_name_
     EXPECT_EQ(
         WidgetFun::getText(&home(), "HomeFangKa"), "房卡 " + std::to_string(config.settings.new_account.room_cards));
     EXPECT_EQ(account(kPlayer1)->nickname, "长沙麻将王");
+    const auto music = audio->events_of(engine::RecordingAudioEngine::Call::PlayBackgroundMusic);
+    ASSERT_FALSE(music.empty());
+    EXPECT_EQ(music.back().path, "dlbj.mp3");
+    EXPECT_TRUE(music.back().loop);
     EXPECT_EQ(engine::Settings::shared().get_string("Accounts"), weixin_account::account_name(kPlayer1).substr(0, 31));
     EXPECT_EQ(problems.lines(), std::vector<std::string> {}) << joined(problems.lines());
 }
@@ -142,6 +146,32 @@ TEST_F(LobbySignIn, with_the_logon_server_down_the_network_error_shows_and_the_b
     tap(&logon_screen(), "Button_WeiXinLogon");
     EXPECT_TRUE(frames_until([&] { return top_message_shown(); }));
     EXPECT_EQ(logon_screen().getSignIn().state(), weixin_account::SignInSession::State::NetworkError);
+}
+
+TEST_F(LobbySignIn, a_refused_registration_shows_the_servers_text_and_registers_only_once)
+{
+    platformtest::ScriptedServer peer;
+    const std::string gbk = "\xc3\xfb\xd7\xd6\xb2\xbb\xbf\xc9\xd3\xc3"; // "名字不可用" in GBK
+    peer.on(MDM_GP_LOGON, SUB_GP_LOGON_ACCOUNTS, [](kqsrv::Session& session, const auto&) {
+        return session.send(MDM_GP_LOGON, SUB_GP_LOGON_FAILURE, platformtest::code_text(1, "unknown"));
+    });
+    peer.on(MDM_GP_LOGON, SUB_GP_REGISTER_ACCOUNTS, [&](kqsrv::Session& session, const auto&) {
+        return session.send(MDM_GP_LOGON, SUB_GP_LOGON_FAILURE, platformtest::code_text(7, gbk));
+    });
+    peer.start();
+    start_wechat("player1");
+    launch(peer.port());
+
+    ASSERT_TRUE(sign_in_by_button());
+    EXPECT_EQ(logon_screen().getSignIn().state(), weixin_account::SignInSession::State::Refused);
+    EXPECT_TRUE(top_message_shown());
+    EXPECT_EQ(top_message(), "名字不可用");
+    EXPECT_TRUE(logon_screen().is_visible());
+    EXPECT_FALSE(home_shown());
+    std::size_t registrations = 0;
+    for (const auto& got : peer.received())
+        registrations += got.sub == SUB_GP_REGISTER_ACCOUNTS ? 1 : 0;
+    EXPECT_EQ(registrations, 1u);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "tests/Scene/LobbyFixture.h"
 
 #include "GameLib/Game/Game/KQGameTable.h"
+#include "GameLib/Game/Widget/SliderMenu.h"
 #include "Scene/EffectScence.h"
 #include "Scene/KQGameRecord.h"
 #include "Scene/KQHelpScence.h"
@@ -120,6 +121,30 @@ TEST_F(ScenceManagerTest, the_game_table_hangs_under_the_same_root_between_home_
     KQGameManager* game = manager().getGameManager();
     ASSERT_NE(game, nullptr);
     EXPECT_EQ(game->getGameTable(), table);
+}
+
+TEST_F(ScenceManagerTest, the_settings_buttons_work_on_the_panel_of_the_screen_they_are_on)
+{
+    use_recording_table();
+    launch();
+    engine::Node* table = m_table->getTableNode();
+    engine::Node* panel = WidgetManager::Instance().createWidget("KQSetPlane", table);
+    ASSERT_NE(panel, nullptr);
+    WidgetFun::setName(panel, "GameSetPlane"); // as a table file names it
+    engine::Node* opener = engine::Node::create();
+    table->add_child(opener);
+    engine::Settings::shared().set_float("SetBar2", 0.4f);
+
+    KQSetScence::pInstance()->Button_GameSet(opener, nullptr);
+    EXPECT_TRUE(panel->is_visible());
+    EXPECT_FALSE(WidgetFun::isWidgetVisble(KQHomeScence::pInstance(), "GameSetPlane")) << "home's stays shut";
+    auto* music = dynamic_cast<SliderMenu*>(WidgetFun::getChildWidget(panel, "SetBarSider2"));
+    ASSERT_NE(music, nullptr);
+    EXPECT_FLOAT_EQ(music->getValue(), 40.0f);
+    music->setActValue(90.0f);
+    KQSetScence::pInstance()->Button_HideSet(opener, nullptr);
+    EXPECT_FALSE(panel->is_visible());
+    EXPECT_FLOAT_EQ(engine::Settings::shared().get_float("SetBar2", -1.0f), 0.9f);
 }
 
 TEST_F(ScenceManagerTest, switching_screens_leaves_pop_ups_and_notices_visible)
