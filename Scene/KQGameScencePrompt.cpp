@@ -4,6 +4,7 @@
 #include "GameLib/Game/Game/KQPrivateScenceBase.h"
 #include "Scene/NoticeMsg.h"
 #include "Scene/PopScence.h"
+#include "Scene/ScenceManagerBase.h"
 
 KQGameScencePrompt& KQGameScencePrompt::shared()
 {
@@ -33,4 +34,10 @@ void KQGameScencePrompt::showDismissQuestion(KQPrivateScenceBase* pScence, const
 {
     if (PopScence* pPop = PopScence::pInstance())
         pPop->showAccessPlane(kText, pScence, &KQPrivateScenceBase::Button_SureeDismissPrivate, nullptr);
+}
+
+void KQGameScencePrompt::GameBackScence()
+{
+    if (ScenceManagerBase* pManager = ScenceManagerBase::pInstanceBase())
+        pManager->GameBackScence();
 }

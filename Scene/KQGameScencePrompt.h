@@ -12,4 +12,6 @@ public:
     void ShowTopMsgByScript(const std::string& kKey) override;
     void showExitQuestion(GameBase* pGame, const std::string& kText) override;
     void showDismissQuestion(KQPrivateScenceBase* pScence, const std::string& kText) override;
+    // Through ScenceManagerBase, as framework code returns to the lobby.
+    void GameBackScence() override;
 };

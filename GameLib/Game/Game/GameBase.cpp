@@ -13,7 +13,6 @@
 #include "GameLib/Platform/PFDefine/GameListDefine.h"
 #include "GameLib/Platform/PFDefine/GlobalUserInfo.h"
 #include "GameLib/Platform/PFDefine/TextField.h"
-#include "Scene/ScenceManagerBase.h"
 
 #include <algorithm>
 
@@ -320,8 +319,7 @@ void GameBase::onGPAccountInfoHttpIP(TAG_UserIndividual* pUserInfo)
 void GameBase::leaveGame()
 {
     clearInfo();
-    if (ScenceManagerBase* pManager = ScenceManagerBase::pInstanceBase())
-        pManager->GameBackScence();
+    GameScencePrompt::GameBackScence();
     UserInfo::Instance().reqAccountInfo(0);
     if (GameManagerBase* pGame = GameManagerBase::pInstanceBase())
         pGame->disconnectServer();

@@ -52,4 +52,12 @@ void showDismissQuestion(KQPrivateScenceBase* pScence, const std::string& kText)
         utility::log("question: %s", kText.c_str());
 }
 
+void GameBackScence()
+{
+    if (s_pPrompt)
+        s_pPrompt->GameBackScence();
+    else
+        utility::log("back to the lobby: no lobby");
+}
+
 } // namespace GameScencePrompt

@@ -1,11 +1,11 @@
 #pragma once
-// What the game scene and the private-room scene show through the lobby's notice and pop-up
-// layers, without depending on the lobby's screen classes: a top message, and the confirmation
-// dialog of leaving a game or dismissing a room.
+// What the game scene and the private-room scene need of the lobby, without depending on the
+// lobby's screen classes: a top message, the confirmation dialog of leaving a game or dismissing
+// a room, and the way back to the lobby (the scene manager's ScenceManagerBase::GameBackScence).
 //
 // The scene manager installs the lobby's implementation once (not owned; it lives for the
 // process). Without one (tools, tests without screens) each text goes to the log and a
-// confirmation is never given.
+// confirmation is never given; nothing goes back to a lobby that is not there.
 
 #include <string>
 
@@ -24,6 +24,8 @@ public:
     virtual void showExitQuestion(GameBase* pGame, const std::string& kText) = 0;
     // The dialog with kText; confirming calls pScence->Button_SureeDismissPrivate.
     virtual void showDismissQuestion(KQPrivateScenceBase* pScence, const std::string& kText) = 0;
+    // From the game back to the lobby's home screen.
+    virtual void GameBackScence() = 0;
 };
 
 namespace GameScencePrompt {
@@ -35,5 +37,6 @@ void ShowTopMsg(const std::string& kText);
 void ShowTopMsgByScript(const std::string& kKey);
 void showExitQuestion(GameBase* pGame, const std::string& kText);
 void showDismissQuestion(KQPrivateScenceBase* pScence, const std::string& kText);
+void GameBackScence();
 
 } // namespace GameScencePrompt

@@ -1,7 +1,7 @@
 #pragma once
 // A game scene and seats of the tests' own on GameBase: every hook the base calls is written to a
-// trace, and the seats keep the talk records they are shown. Also a prompt and a scene manager
-// that record what they are asked.
+// trace, and the seats keep the talk records they are shown. Also a lobby prompt
+// that records what it is asked.
 
 #include "tests/GameLib/Kernel/GameServerTestSupport.h"
 
@@ -12,7 +12,6 @@
 #include "GameLib/Kernel/kernel/server/CMD_TableTalk.h"
 #include "GameLib/Platform/PFDefine/GlobalUserInfo.h"
 #include "GameLib/Platform/PFDefine/TextField.h"
-#include "Scene/ScenceManagerBase.h"
 
 #include <string>
 #include <vector>
@@ -87,22 +86,9 @@ public:
         m_trace.add("prompt.showDismissQuestion:" + text);
         dismiss_target = scence;
     }
+    void GameBackScence() override { m_trace.add("prompt.GameBackScence"); }
     GameBase* exit_target { nullptr };
     KQPrivateScenceBase* dismiss_target { nullptr };
-
-private:
-    Trace& m_trace;
-};
-
-class RecordingScenceManager final : public ScenceManagerBase {
-public:
-    explicit RecordingScenceManager(Trace& trace)
-        : m_trace(trace)
-    {
-    }
-    ~RecordingScenceManager() override = default;
-    void GameBackScence() override { m_trace.add("manager.GameBackScence"); }
-    void GameBackRecordScene() override { m_trace.add("manager.GameBackRecordScene"); }
 
 private:
     Trace& m_trace;

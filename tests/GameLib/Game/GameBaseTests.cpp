@@ -250,7 +250,6 @@ TEST_F(GameBaseTest, option_rules_star_values_and_a_player_without_user)
 
 TEST_F(GameBaseTest, the_back_key_asks_only_during_a_hand_and_leaving_returns_to_the_lobby)
 {
-    RecordingScenceManager manager(trace());
     game->in_game = false;
     EXPECT_FALSE(game->BackKey());
     EXPECT_TRUE(trace().lines().empty());
@@ -265,7 +264,7 @@ TEST_F(GameBaseTest, the_back_key_asks_only_during_a_hand_and_leaving_returns_to
     trace().clear();
     game->Button_CB_OnExit(nullptr, nullptr);
     EXPECT_TRUE(game->getPlayers().empty());
-    EXPECT_EQ(trace().count("manager.GameBackScence"), 1u);
+    EXPECT_EQ(trace().count("prompt.GameBackScence"), 1u);
 }
 
 TEST_F(GameBaseTest, talk_records_are_checked_before_a_seat_shows_them)
