@@ -105,6 +105,8 @@ TEST_F(PrivateScence, rule_choices_follow_their_groups_from_the_starting_rules)
 {
     EXPECT_EQ(panel().getPlayRule(), 0x4008Au) << "rules 3, 7, 1 and 18";
     tap(KQHomeScence::pInstance(), "Button_Show_Create_Private");
+    for (const char* mark : { "Button_GameRule0", "Button_GameRule1", "Button_GameRule2", "Button_GameRule6" })
+        EXPECT_TRUE(WidgetFun::isChecked(&panel(), std::string("CreateRoomPlane:") + mark)) << "starts shown " << mark;
     struct Press {
         const char* button; // its rule bit in brackets
         std::uint32_t rules;
