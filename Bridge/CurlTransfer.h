@@ -1,6 +1,6 @@
 #pragma once
-// One blocking HTTP(S) transfer on the libcurl easy interface. Runs on a transfer thread and
-// touches nothing but its own job and result.
+// One HTTP(S) transfer as a libcurl easy handle, set up from a job and read back into a plain
+// result. The transfer worker drives the handle; nothing here touches the main thread.
 //
 // Only http and https are spoken, redirects included (at most kMaxRedirects); certificate and
 // host-name verification are always on; the body is kept in memory up to kMaxBodyBytes, and a
@@ -8,7 +8,9 @@
 
 #include <atomic>
 #include <cstddef>
+#include <curl/curl.h>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,11 +39,48 @@ struct Result {
     std::vector<char> body;
     std::vector<char> headers;
     std::string error;
+
+    static Result failure(std::string error)
+    {
+        Result result;
+        result.error = std::move(error);
+        return result;
+    }
 };
 
 // Process-wide libcurl start-up; call once on the main thread before the first transfer.
 void global_init();
 
-Result perform(const Job& job);
+class Transfer {
+public:
+    // Sets the handle up. When the job cannot start (an address that is not http or https, no
+    // handle), refusal() holds its failed result and handle() is null.
+    explicit Transfer(Job job);
+    ~Transfer();
+    Transfer(const Transfer&) = delete;
+    Transfer& operator=(const Transfer&) = delete;
+
+    CURL* handle() const { return m_handle; }
+    const std::optional<Result>& refusal() const { return m_refusal; }
+    bool is_cancelled() const { return m_job.cancelled && m_job.cancelled->load(); }
+
+    // The result once libcurl is done with the handle (`code` is its outcome). Call once.
+    Result finish(CURLcode code);
+
+    // Where libcurl writes the body; too_large once it passed kMaxBodyBytes.
+    struct BodySink {
+        std::vector<char>* bytes { nullptr };
+        bool too_large { false };
+    };
+
+private:
+    Job m_job;
+    CURL* m_handle { nullptr };
+    curl_slist* m_header_list { nullptr };
+    Result m_result;
+    BodySink m_sink;
+    char m_error_buffer[CURL_ERROR_SIZE] {};
+    std::optional<Result> m_refusal;
+};
 
 } // namespace http_transfer

@@ -2,21 +2,36 @@
 
 #include "Bridge/BridgeLog.h"
 #include "Bridge/CurlTransfer.h"
+#include "Bridge/TransferWorker.h"
 #include "Bridge/WebSafety.h"
 #include "engine/core/MainThreadQueue.h"
 
-#include <thread>
-
 HttpClientEx* HttpClientEx::getInstance()
 {
-    // Never destroyed: transfer threads may still post to it while the process ends.
-    static auto* client = new HttpClientEx;
-    return client;
+    static HttpClientEx client;
+    return &client;
 }
 
-HttpClientEx::HttpClientEx() : m_workers(std::make_shared<Workers>())
+HttpClientEx::HttpClientEx()
+    : m_alive(std::make_shared<HttpClientEx*>(this))
 {
     http_transfer::global_init();
+    // Built before the client, so destroyed after it: the worker posts to it until it is joined.
+    auto& main_thread = engine::MainThreadQueue::main();
+    std::weak_ptr<HttpClientEx*> alive = m_alive;
+    m_worker = std::make_unique<http_transfer::TransferWorker>(
+        [&main_thread, alive](std::uint64_t id, http_transfer::Result result) {
+            main_thread.post([alive, id, result = std::move(result)]() mutable {
+                if (auto client = alive.lock())
+                    (*client)->deliver(id, std::move(result));
+            });
+        });
+}
+
+HttpClientEx::~HttpClientEx()
+{
+    m_worker.reset();
+    m_alive.reset();
 }
 
 void HttpClientEx::sendImmediate(HttpRequest* request)
@@ -31,27 +46,15 @@ void HttpClientEx::sendImmediate(HttpRequest* request)
 
     http_transfer::Job job;
     job.method = request->getRequestType() == HttpRequest::Type::POST ? http_transfer::Job::Method::Post
-                                                                       : http_transfer::Job::Method::Get;
+                                                                      : http_transfer::Job::Method::Get;
     job.url = request->getUrl();
     job.body = request->getRequestData();
     job.headers = request->getHeaders();
     job.connect_timeout_seconds = m_connect_timeout;
     job.transfer_timeout_seconds = m_transfer_timeout;
     job.ca_bundle_path = m_ca_bundle_path;
-    job.cancelled = cancelled;
-
-    {
-        std::lock_guard lock(m_workers->mutex);
-        ++m_workers->running;
-    }
-    std::thread([this, id, job = std::move(job), workers = m_workers]() mutable {
-        http_transfer::Result result = http_transfer::perform(job);
-        engine::MainThreadQueue::main().post(
-            [this, id, result = std::move(result)]() mutable { deliver(id, std::move(result)); });
-        std::lock_guard lock(workers->mutex);
-        --workers->running;
-        workers->idle.notify_all();
-    }).detach();
+    job.cancelled = std::move(cancelled);
+    m_worker->submit(id, std::move(job));
 }
 
 void HttpClientEx::deliver(std::uint64_t id, http_transfer::Result result)
@@ -70,27 +73,26 @@ void HttpClientEx::deliver(std::uint64_t id, http_transfer::Result result)
     response->setErrorBuffer(std::move(result.error));
     if (!response->isSucceed())
         BridgeLog("HTTP: %s failed: %s", web_safety::url_for_log(request->getUrl()).c_str(),
-                  response->getErrorBuffer().c_str());
+            response->getErrorBuffer().c_str());
     if (const auto& callback = request->getResponseCallback())
         callback(this, response.get());
 }
 
 std::size_t HttpClientEx::runningTransfers() const
 {
-    std::lock_guard lock(m_workers->mutex);
-    return m_workers->running;
+    return m_worker->unfinished();
 }
 
 void HttpClientEx::cancelAll()
 {
     for (auto& [id, entry] : m_in_flight)
         entry.cancelled->store(true);
+    m_worker->wake();
 }
 
 bool HttpClientEx::waitForTransfers(std::chrono::milliseconds timeout) const
 {
-    std::unique_lock lock(m_workers->mutex);
-    return m_workers->idle.wait_for(lock, timeout, [this] { return m_workers->running == 0; });
+    return m_worker->wait_until_idle(timeout);
 }
 
 void HttpClientEx::forgetPending()

@@ -1,6 +1,8 @@
 #include "Bridge/WebSafety.h"
 
 #include <cctype>
+#include <curl/curl.h>
+#include <memory>
 
 namespace web_safety {
 
@@ -45,10 +47,29 @@ bool is_http_url(std::string_view url)
 
 std::string url_for_log(std::string_view url)
 {
-    std::size_t cut = url.find_first_of("?#");
-    if (cut == std::string_view::npos)
-        return std::string(url);
-    return std::string(url.substr(0, cut)) + "?...";
+    // libcurl's own parser, so the log sees the address as the transfer does: whatever it takes
+    // for user name and password never reaches the log, however the address is spelled.
+    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> parsed(curl_url(), curl_url_cleanup);
+    std::string text(url);
+    if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
+        return "(unparsable address)";
+    bool had_more = false;
+    for (CURLUPart part : { CURLUPART_QUERY, CURLUPART_FRAGMENT }) {
+        char* value = nullptr;
+        if (curl_url_get(parsed.get(), part, &value, 0) == CURLUE_OK) {
+            had_more = true;
+            curl_free(value);
+        }
+    }
+    for (CURLUPart part :
+        { CURLUPART_USER, CURLUPART_PASSWORD, CURLUPART_OPTIONS, CURLUPART_QUERY, CURLUPART_FRAGMENT })
+        curl_url_set(parsed.get(), part, nullptr, 0);
+    char* shown = nullptr;
+    if (curl_url_get(parsed.get(), CURLUPART_URL, &shown, 0) != CURLUE_OK)
+        return "(unparsable address)";
+    std::string result(shown);
+    curl_free(shown);
+    return had_more ? result + "?..." : result;
 }
 
 std::string mask_secret(std::string_view value)

@@ -13,7 +13,9 @@ namespace web_safety {
 // True for "http://..." and "https://..." (scheme compared without case) with a host part.
 bool is_http_url(std::string_view url);
 
-// The address without its query and fragment ("https://host/path?a=b" -> "https://host/path?...").
+// The address without user name, password, query and fragment, as libcurl parses it
+// ("https://u:p@host/path?a=b" -> "https://host/path?..."); "(unparsable address)" when libcurl
+// cannot parse it.
 std::string url_for_log(std::string_view url);
 
 // "abcdef..." -> "abcd***"; values of 4 characters or fewer become "***"; "" stays "".

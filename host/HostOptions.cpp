@@ -1,58 +1,37 @@
 #include "host/HostOptions.h"
 
-#include <charconv>
-#include <string_view>
+#include "engine/cli/Checks.h"
 
 namespace host {
 
-const char* HostOptions::usage()
+namespace {
+
+void declare_options(CLI::App& app, HostOptions& options)
 {
-    return "usage: kqmj-host [--headless] [--frames N] [--fast] [--capture FILE.png] [--resources DIR]... [--config DIR] [--gallery] [--help]\n"
-           "  --headless       run off-screen even when there is a display\n"
-           "  --frames N       stop after N frames (headless default: 600, window: until closed)\n"
-           "  --fast           headless: do not wait for the 60 Hz clock\n"
-           "  --capture FILE   write the last frame as a PNG when stopping\n"
-           "  --resources DIR  search DIR for resources before the default folders\n"
-           "  --config DIR     deployment settings (WeChat, servers); default: config\n"
-           "  --gallery        show the engine gallery instead of the module\n";
+    using Options = HostOptions;
+    app.add_flag_callback(
+        "--headless", [&] { options.display = Options::Display::Headless; },
+        "run off-screen even when there is a display");
+    app.add_option("--frames", options.frames, "stop after N frames (headless default: 600, window: until closed)")
+        ->check(engine::cli::positive);
+    app.add_flag_callback(
+        "--fast", [&] { options.pace = Options::Pace::AsFastAsPossible; }, "headless: do not wait for the 60 Hz clock");
+    app.add_option("--capture", options.capture_path, "write the last frame as a PNG there when stopping");
+    app.add_option("--resources", options.resource_paths, "search DIR for resources before the default folders");
+    app.add_option("--config", options.config_dir, "deployment settings (WeChat, servers)")->capture_default_str();
+    app.add_flag_callback(
+        "--gallery", [&] { options.first_scene = Options::FirstScene::Gallery; },
+        "show the engine gallery instead of the module");
 }
+
+constexpr engine::cli::Declaration<HostOptions> kCommandLine { "kqmj-host",
+    "The desktop host: the game module in a window, or off-screen when there is no display.", declare_options };
+
+} // namespace
 
 engine::Result<HostOptions> HostOptions::parse(int argc, char** argv)
 {
-    HostOptions options;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        auto value = [&]() -> engine::Result<std::string_view> {
-            if (i + 1 >= argc)
-                return engine::Error::with_message(std::string(arg) + " needs a value");
-            return std::string_view(argv[++i]);
-        };
-        if (arg == "--help" || arg == "-h") {
-            options.help = true;
-        } else if (arg == "--gallery") {
-            options.first_scene = FirstScene::Gallery;
-        } else if (arg == "--headless") {
-            options.display = Display::Headless;
-        } else if (arg == "--fast") {
-            options.pace = Pace::AsFastAsPossible;
-        } else if (arg == "--frames") {
-            std::string_view text = TRY(value());
-            int frames = 0;
-            auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), frames);
-            if (error != std::errc {} || end != text.data() + text.size() || frames <= 0)
-                return engine::Error::with_message("--frames needs a positive number, not '" + std::string(text) + "'");
-            options.frames = frames;
-        } else if (arg == "--capture") {
-            options.capture_path = TRY(value());
-        } else if (arg == "--resources") {
-            options.resource_paths.emplace_back(TRY(value()));
-        } else if (arg == "--config") {
-            options.config_dir = TRY(value());
-        } else {
-            return engine::Error::with_message("unknown option '" + std::string(arg) + "'");
-        }
-    }
-    return options;
+    return engine::cli::parse_with(kCommandLine, engine::cli::arguments(argc, argv));
 }
 
 } // namespace host

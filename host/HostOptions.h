@@ -1,7 +1,7 @@
 #pragma once
 // What the desktop host was asked to do, from its command line.
 
-#include "engine/core/Result.h"
+#include "engine/cli/CommandLine.h"
 
 #include <string>
 #include <vector>
@@ -27,13 +27,13 @@ struct HostOptions {
     std::vector<std::string> resource_paths;
     // Deployment settings folder (config/wechat.json, config/host-bridge.json, ...).
     std::string config_dir { "config" };
-    // Only print the usage.
-    bool help { false };
+    // --help: the usage to print instead of running.
+    engine::cli::HelpRequest help;
 
     static constexpr int default_headless_frames = 600;
 
+    // argv[0] is the program name.
     static engine::Result<HostOptions> parse(int argc, char** argv);
-    static const char* usage();
 };
 
 } // namespace host

@@ -6,19 +6,11 @@
 #include "host/HostOptions.h"
 #include "host/Startup.h"
 
-#include <cstdio>
-
 int main(int argc, char** argv)
 {
     auto options = host::HostOptions::parse(argc, argv);
-    if (options.is_error()) {
-        std::fprintf(stderr, "kqmj-host: %s\n%s", options.error().message.c_str(), host::HostOptions::usage());
-        return 2;
-    }
-    if (options.value().help) {
-        std::fputs(host::HostOptions::usage(), stdout);
-        return 0;
-    }
+    if (auto status = engine::cli::stop_early("kqmj-host", options))
+        return *status;
     host::Startup startup(options.value());
     host::HostHooks hooks = startup.hooks();
     const std::string config_dir = options.value().config_dir;

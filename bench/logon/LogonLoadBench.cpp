@@ -3,8 +3,9 @@
 // on a call link, against a server in this process on loopback with the deployment's settings
 // (password hashing cost included).
 //
-// Counters: sign_ins_per_second (whole conversations, sign-in plus calls, per wall second) and
-// failed (clients whose conversation did not end as expected; must be 0).
+// Counters: sign_ins_per_second (whole conversations that ended as expected, sign-in plus calls,
+// per wall second) and failed (clients whose conversation did not end as expected; any makes the
+// run an error).
 //
 //     build/test/bench/logon/logon_load_bench
 //     KQ_BENCH_CONFIG=DIR build/test/bench/logon/logon_load_bench   (other settings, e.g. hash cost)
@@ -106,11 +107,15 @@ std::filesystem::path data_folder(const char* name)
     return folder;
 }
 
+// `visits` counts completed conversations only. A run in which any client failed measured a
+// server that misbehaved (or refused), so its rate means nothing: it is marked as an error.
 void report(benchmark::State& state, double seconds, int visits, int failed)
 {
-    state.counters["sign_ins_per_second"] = visits / seconds;
+    state.counters["sign_ins_per_second"] = seconds > 0 ? visits / seconds : 0;
     state.counters["failed"] = failed;
     state.counters["clients"] = kClients;
+    if (failed > 0)
+        state.SkipWithError((std::to_string(failed) + " clients failed").c_str());
 }
 
 // Every client new: refusal, registration, user data, list; then the calls.
@@ -129,10 +134,11 @@ void BM_FirstSignIn200(benchmark::State& state)
             return;
         }
         state.ResumeTiming();
+        int failed_before = failed;
         double elapsed = burst(server.logon->port(), server.password, failed);
         state.SetIterationTime(elapsed);
         seconds += elapsed;
-        visits += kClients;
+        visits += kClients - (failed - failed_before);
         state.PauseTiming();
         server.logon->stop();
         std::filesystem::remove_all(folder);
@@ -153,15 +159,16 @@ void BM_RepeatSignIn200(benchmark::State& state)
         return;
     }
     std::atomic<int> failed { 0 };
-    burst(server.logon->port(), server.password, failed); // registers everybody once
-    failed = 0;
+    // Registers everybody once; a client that failed here is not known below, so it counts.
+    burst(server.logon->port(), server.password, failed);
     double seconds = 0;
     int visits = 0;
     for (auto _ : state) {
+        int failed_before = failed;
         double elapsed = burst(server.logon->port(), server.password, failed);
         state.SetIterationTime(elapsed);
         seconds += elapsed;
-        visits += kClients;
+        visits += kClients - (failed - failed_before);
     }
     report(state, seconds, visits, failed);
     server.logon->stop();

@@ -1,11 +1,14 @@
-// Transport throughput: encipher + decipher of one packet next to a memcpy of the same bytes,
-// and request/reply messages per second between the client engine and the server core over
-// loopback.
+// Transport throughput: encipher + decipher of one packet, each direction alone, a memcpy of the
+// same bytes, and request/reply messages per second between the client engine and the server
+// core over loopback.
 
 #include "GameLib/Kernel/network/CSocketEngine.h"
 #include "GameLib/Kernel/network/CipherConfig.h"
 #include "GameLib/Kernel/network/WireCipher.h"
+#include "server/core/Framing.h"
 #include "server/core/Server.h"
+
+#include "AllocationCounter.h"
 
 #include "engine/core/Log.h"
 #include "engine/core/Scheduler.h"
@@ -36,7 +39,44 @@ void BM_EncipherDecipher(benchmark::State& state)
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(packet));
 }
-BENCHMARK(BM_EncipherDecipher)->Arg(64)->Arg(16384);
+BENCHMARK(BM_EncipherDecipher)->Arg(64)->Arg(512)->Arg(16384);
+
+// Each direction on its own, in place over the same area again and again: the cipher does the
+// same work whatever the bytes are, so no copy is needed to keep the input fresh.
+enum class Direction { Encipher, Decipher };
+
+void run_one_direction(benchmark::State& state, Direction direction)
+{
+    const auto packet = static_cast<std::size_t>(state.range(0));
+    const kqwire::CipherTables& tables = kqwire::cipher_tables();
+    std::vector<std::uint8_t> area(packet + kqwire::kCipherSpare);
+    for (std::size_t i = 0; i < packet; ++i)
+        area[i] = static_cast<std::uint8_t>(i * 31);
+    kqwire::CipherStream stream { 0, 0x12345678 };
+    for (auto _ : state) {
+        if (direction == Direction::Encipher) {
+            kqwire::encipher_packet(tables, stream, area.data(), packet);
+        } else {
+            bool ok = kqwire::decipher_packet(tables, stream, area.data(), packet);
+            benchmark::DoNotOptimize(ok);
+        }
+        benchmark::DoNotOptimize(area.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(packet));
+}
+
+void BM_Encipher(benchmark::State& state)
+{
+    run_one_direction(state, Direction::Encipher);
+}
+BENCHMARK(BM_Encipher)->Arg(64)->Arg(512)->Arg(16384);
+
+void BM_Decipher(benchmark::State& state)
+{
+    run_one_direction(state, Direction::Decipher);
+}
+BENCHMARK(BM_Decipher)->Arg(64)->Arg(512)->Arg(16384);
 
 void BM_Memcpy(benchmark::State& state)
 {
@@ -64,6 +104,46 @@ public:
     }
     long replies { 0 };
 };
+
+// The client's receive path end to end without a socket: reads of what the socket layer hands
+// over at most (20480 bytes) go into the engine, which cuts, deciphers and delivers every
+// packet to a sink. A stream of server packets of range(0) payload bytes each, replayed from
+// the start of a connection's cipher state every pass.
+void BM_ReceivePath(benchmark::State& state)
+{
+    engine::set_log_console_echo(false);
+    const auto payload_size = static_cast<std::size_t>(state.range(0));
+    const kqwire::CipherTables& tables = kqwire::cipher_tables();
+    kqsrv::SessionCipher server;
+    server.keyed = true; // the engine's receive key before any first packet: 0
+    std::vector<std::uint8_t> payload(payload_size, 0x5A);
+    std::vector<std::uint8_t> stream;
+    std::size_t packets = 0;
+    while (stream.size() < 256 * 1024) {
+        kqsrv::encode_packet(tables, server, 1, 1, payload, stream);
+        ++packets;
+    }
+    constexpr std::size_t kReadSize = 20480;
+
+    CountingSink sink;
+    CSocketEngine client;
+    client.setSocketEngineSink(&sink);
+    long long allocations = 0;
+    for (auto _ : state) {
+        client.disconnect(); // both cipher streams back to their start
+        long long before = allocation_count();
+        for (std::size_t at = 0; at < stream.size(); at += kReadSize)
+            client.onSocketData(stream.data() + at, static_cast<int>(std::min(kReadSize, stream.size() - at)));
+        allocations += allocation_count() - before;
+    }
+    if (sink.replies != static_cast<long>(packets * state.iterations()))
+        state.SkipWithError("the engine did not deliver every packet");
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * stream.size()));
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * packets));
+    state.counters["allocs/packet"]
+        = static_cast<double>(allocations) / static_cast<double>(packets * state.iterations());
+}
+BENCHMARK(BM_ReceivePath)->Arg(64)->Arg(512)->Arg(16376);
 
 // Messages per second, each sent only after the previous reply arrived (range(0) in flight at
 // a time), payload range(1) bytes. The client is pumped as fast as the loop goes, as a frame

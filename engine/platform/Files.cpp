@@ -133,6 +133,24 @@ bool Files::remove(const std::string& path) const
     return ::unlink(path.c_str()) == 0;
 }
 
+void Files::set_deployment_directory(const std::string& path)
+{
+    std::error_code error;
+    m_deployment_directory = path.empty() ? std::string() : with_slash(fs::absolute(path, error).string());
+}
+
+std::string Files::deployment_file(std::string_view name) const
+{
+    if (name.empty())
+        return {};
+    if (!m_deployment_directory.empty()) {
+        std::string candidate = m_deployment_directory + std::string(name);
+        if (is_regular_file(candidate))
+            return candidate;
+    }
+    return full_path("config/" + std::string(name));
+}
+
 void Files::set_writable_directory(std::string path)
 {
     m_writable_directory = with_slash(std::move(path));

@@ -4,7 +4,9 @@
 // Resource names ("Script/KQWidgetSkin.xml") are resolved against the search paths in order;
 // the first folder that holds the file wins. Absolute paths are used as they are. The writable
 // directory holds everything the client writes (settings, downloads, recordings); its path
-// always ends with '/' and it is created on first use.
+// always ends with '/' and it is created on first use. The deployment folder holds the
+// deployment's settings (logon.json, cipher.json, ...): the program names it (its --config DIR),
+// since nothing here may depend on where the program was built.
 
 #include "engine/core/Result.h"
 
@@ -38,6 +40,14 @@ public:
     Result<void> write(const std::string& path, std::string_view bytes, WriteMode mode = WriteMode::Truncate) const;
     bool remove(const std::string& path) const;
 
+    // The deployment settings folder, made absolute against the working directory; "" (the
+    // default) for none.
+    void set_deployment_directory(const std::string& path);
+    const std::string& deployment_directory() const { return m_deployment_directory; }
+    // The settings file `name` ("logon.json"): in the deployment folder when that holds it, else
+    // "config/<name>" on the search paths; "" when it exists nowhere.
+    std::string deployment_file(std::string_view name) const;
+
     void set_writable_directory(std::string path);
     // Default: $KQMJ_WRITABLE_DIR, else $XDG_DATA_HOME/kqmj/, else ~/.local/share/kqmj/.
     const std::string& writable_directory();
@@ -45,6 +55,7 @@ public:
 private:
     std::vector<std::string> m_search_paths;
     std::string m_writable_directory;
+    std::string m_deployment_directory;
 };
 
 } // namespace engine

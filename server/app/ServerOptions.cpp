@@ -1,79 +1,54 @@
 #include "server/app/ServerOptions.h"
 
-#include <charconv>
+#include "engine/cli/Checks.h"
 
 namespace kqsrv {
 
 namespace {
 
-engine::Result<int> parse_port(const std::string& option, const std::string& text)
+constexpr const char* kProgram = "kqmj-server";
+constexpr const char* kAbout = "The reference servers: each part runs only when its port is given (0 takes a free "
+                               "port), until SIGINT or SIGTERM.";
+
+void declare_options(CLI::App& app, ServerOptions& options)
 {
-    int value = -1;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || value < 0 || value > 65535)
-        return engine::Error::with_message(option + " needs a port from 0 to 65535, not \"" + text + "\"");
-    return value;
+    using engine::cli::listen_port;
+    app.add_option("--logon-port", options.logon_port, "logon server port")->check(listen_port);
+    app.add_option("--game-port", options.game_port, "game server port (kind 310)")->check(listen_port);
+    app.add_option("--game-server-id", options.game_server_id, "game server id (default: <config>/game.json)")
+        ->check(CLI::Range(1, 65535));
+    app.add_option("--game-type", options.game_type,
+                   "game server type: 0 an ordinary room (quick sit), 8 private rooms (default: <config>/game.json)")
+        ->check(CLI::IsMember({ 0, 8 }));
+    app.add_option("--oauth-port", options.oauth_port, "WeChat OAuth stub port (http)")->check(listen_port);
+    app.add_option("--oauth-tls-port", options.oauth_tls_port, "WeChat OAuth stub port (https)")->check(listen_port);
+    // Without either, and with no pair in <config>/tls/, https makes a throw-away pair in <data>/tls/.
+    auto given = [&options](const std::string&) { options.tls_files_given = true; };
+    app.add_option("--tls-cert", options.tls_certificate,
+                   "https certificate (default: <config>/tls/oauth.crt, else a throw-away <data>/tls/oauth.crt)")
+        ->each(given);
+    app.add_option("--tls-key", options.tls_key,
+                   "https key (default: <config>/tls/oauth.key, else a throw-away <data>/tls/oauth.key)")
+        ->each(given);
+    app.add_option("--config", options.config_dir, "deployment settings folder; its cipher.json sets the cipher")
+        ->capture_default_str()
+        ->each([&options](const std::string&) { options.config_given = true; });
+    app.add_option("--data", options.data_dir, "folder of the servers' stores")->capture_default_str();
+    app.add_option("--host", options.host, "address to listen on")->capture_default_str();
 }
 
-engine::Result<int> parse_number(const std::string& option, const std::string& text, int low, int high)
-{
-    int value = -1;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || value < low || value > high)
-        return engine::Error::with_message(option + " needs a number from " + std::to_string(low) + " to "
-            + std::to_string(high) + ", not \"" + text + "\"");
-    return value;
-}
+constexpr engine::cli::Declaration<ServerOptions> kCommandLine { kProgram, kAbout, declare_options };
 
 } // namespace
 
-const char* ServerOptions::usage()
+std::string ServerOptions::usage()
 {
-    return "usage: kqmj-server [--logon-port N] [--game-port N] [--oauth-port N] [--oauth-tls-port N]\n"
-           "                   [--game-server-id ID] [--game-type 0|8]\n"
-           "                   [--tls-cert FILE] [--tls-key FILE] [--config DIR] [--data DIR] [--host ADDRESS]\n"
-           "  a port of 0 takes a free port; each part runs only when its port is given\n"
-           "  --game-server-id and --game-type override config/game.json (type 0: an ordinary room,\n"
-           "  8: private rooms)\n";
+    return engine::cli::usage_of(kCommandLine);
 }
 
 engine::Result<ServerOptions> ServerOptions::parse(const std::vector<std::string>& arguments)
 {
-    ServerOptions options;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& option = arguments[i];
-        if (i + 1 >= arguments.size())
-            return engine::Error::with_message("unknown option or missing value: " + option);
-        const std::string& value = arguments[++i];
-        if (option == "--oauth-port")
-            options.oauth_port = TRY(parse_port(option, value));
-        else if (option == "--logon-port")
-            options.logon_port = TRY(parse_port(option, value));
-        else if (option == "--game-port")
-            options.game_port = TRY(parse_port(option, value));
-        else if (option == "--game-server-id")
-            options.game_server_id = TRY(parse_number(option, value, 1, 65535));
-        else if (option == "--game-type") {
-            options.game_type = TRY(parse_number(option, value, 0, 8));
-            if (*options.game_type != 0 && *options.game_type != 8)
-                return engine::Error::with_message(
-                    "--game-type is 0 (an ordinary room) or 8 (private rooms), not \"" + value + "\"");
-        } else if (option == "--oauth-tls-port")
-            options.oauth_tls_port = TRY(parse_port(option, value));
-        else if (option == "--tls-cert")
-            options.tls_certificate = value;
-        else if (option == "--tls-key")
-            options.tls_key = value;
-        else if (option == "--config") {
-            options.config_dir = value;
-            options.config_given = true;
-        } else if (option == "--data")
-            options.data_dir = value;
-        else if (option == "--host")
-            options.host = value;
-        else
-            return engine::Error::with_message("unknown option: " + option);
-    }
+    ServerOptions options = TRY(engine::cli::parse_with(kCommandLine, arguments));
     if (options.tls_certificate.empty())
         options.tls_certificate = options.config_dir + "/tls/oauth.crt";
     if (options.tls_key.empty())

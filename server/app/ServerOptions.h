@@ -1,8 +1,9 @@
 #pragma once
 // Command line of the reference server. Each part runs only when its port is given, so a run
-// can start the parts it needs (and later parts add their own options here).
+// can start the parts it needs (and later parts add their own options here: one line each in
+// ServerOptions.cpp's declare_options).
 
-#include "engine/core/Result.h"
+#include "engine/cli/CommandLine.h"
 
 #include <optional>
 #include <string>
@@ -19,15 +20,20 @@ struct ServerOptions {
     std::optional<int> game_type; // --game-type 0|8 (default: config/game.json)
     std::string tls_certificate; // --tls-cert FILE (default <config>/tls/oauth.crt)
     std::string tls_key; // --tls-key FILE (default <config>/tls/oauth.key)
+    // Whether --tls-cert or --tls-key was given: only a pair left to the defaults may be replaced
+    // by a throw-away one in <data>/tls/ when the config folder has none.
+    bool tls_files_given { false };
     std::string config_dir { "config" }; // --config DIR
     // Whether --config named the folder: only then does its cipher.json set the cipher tables
     // (otherwise they are the process-wide ones, found as the client finds them).
     bool config_given { false };
     std::string data_dir { "data" }; // --data DIR
     std::string host { "127.0.0.1" }; // --host ADDRESS
+    engine::cli::HelpRequest help; // --help: the usage to print instead of running
 
+    // The arguments without the program name.
     static engine::Result<ServerOptions> parse(const std::vector<std::string>& arguments);
-    static const char* usage();
+    static std::string usage();
 };
 
 } // namespace kqsrv

@@ -8,7 +8,9 @@
 #include "server/logon/LogonConfig.h"
 #include "server/logon/LogonLaunch.h"
 #include "server/oauth/OAuthServer.h"
+#include "server/oauth/TlsFiles.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -24,6 +26,17 @@ void announce(const char* part, const std::string& host, int port)
     std::fflush(stdout);
 }
 
+// The loopback names, and the listening address when it is another one, so a client may dial
+// the stub by any of them with host-name checks on.
+std::vector<std::string> throwaway_certificate_hosts(const std::string& listen_host)
+{
+    std::vector<std::string> hosts { "127.0.0.1", "localhost", "::1" };
+    if (!listen_host.empty() && listen_host != "0.0.0.0" && listen_host != "::" &&
+        std::find(hosts.begin(), hosts.end(), listen_host) == hosts.end())
+        hosts.insert(hosts.begin(), listen_host);
+    return hosts;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -36,11 +49,9 @@ int main(int argc, char** argv)
     pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
-    auto parsed = kqsrv::ServerOptions::parse(std::vector<std::string>(argv + 1, argv + argc));
-    if (parsed.is_error()) {
-        std::fprintf(stderr, "kqmj-server: %s\n%s", parsed.error().message.c_str(), kqsrv::ServerOptions::usage());
-        return 2;
-    }
+    auto parsed = kqsrv::ServerOptions::parse(engine::cli::arguments(argc, argv));
+    if (auto status = engine::cli::stop_early("kqmj-server", parsed))
+        return *status;
     const kqsrv::ServerOptions& options = parsed.value();
     std::error_code ignored;
     std::filesystem::create_directories(options.data_dir, ignored);
@@ -134,8 +145,19 @@ int main(int argc, char** argv)
             announce("oauth", options.host, port.value());
         }
         if (options.oauth_tls_port) {
-            auto port
-                = oauth->start_https(options.host, *options.oauth_tls_port, options.tls_certificate, options.tls_key);
+            kqsrv::TlsChoice choice;
+            if (options.tls_files_given)
+                choice.given = kqsrv::TlsFiles { options.tls_certificate, options.tls_key };
+            choice.configured = { options.tls_certificate, options.tls_key };
+            choice.throwaway = { options.data_dir + "/tls/oauth.crt", options.data_dir + "/tls/oauth.key" };
+            choice.hosts = throwaway_certificate_hosts(options.host);
+            auto files = kqsrv::resolve_tls_files(choice);
+            if (files.is_error()) {
+                std::fprintf(stderr, "kqmj-server: %s\n", files.error().message.c_str());
+                return 1;
+            }
+            auto port = oauth->start_https(options.host, *options.oauth_tls_port, files.value().certificate,
+                                           files.value().key);
             if (port.is_error()) {
                 std::fprintf(stderr, "kqmj-server: %s\n", port.error().message.c_str());
                 return 1;
@@ -144,8 +166,8 @@ int main(int argc, char** argv)
         }
     }
     if (!oauth && !logon && !game) {
-        std::fprintf(stderr, "kqmj-server: nothing to run\n%s", kqsrv::ServerOptions::usage());
-        return 2;
+        std::fprintf(stderr, "kqmj-server: nothing to run\n%s", kqsrv::ServerOptions::usage().c_str());
+        return engine::cli::usage_error_status;
     }
 
     int received = 0;

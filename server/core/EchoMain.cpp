@@ -8,12 +8,11 @@
 
 #include "GameLib/Kernel/network/CipherConfig.h"
 
+#include "engine/cli/Checks.h"
 #include "engine/core/Log.h"
 
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 
 namespace {
@@ -24,29 +23,45 @@ void on_signal(int)
     if (g_server)
         g_server->stop(); // only sets a flag and writes an eventfd: signal-safe enough here
 }
+
+struct EchoOptions {
+    int port { 0 };
+    int heartbeat_ms { static_cast<int>(kqsrv::ServerConfig {}.heartbeat_interval.count()) };
+    std::string cipher_file;
+    engine::cli::HelpRequest help;
+};
+
+void declare_options(CLI::App& app, EchoOptions& options)
+{
+    app.add_option("--port", options.port, "port to listen on (0: a free one)")->check(engine::cli::listen_port);
+    app.add_option("--heartbeat-ms", options.heartbeat_ms, "milliseconds between heartbeats (0: none)")
+        ->capture_default_str()
+        ->check(engine::cli::non_negative);
+    app.add_option("--cipher", options.cipher_file, "cipher tables file (default: the built-in tables)");
+}
+
+constexpr engine::cli::Declaration<EchoOptions> kCommandLine { "kqsrv_echo",
+    "Answers every message with the same main, sub and payload, and sends heartbeats.", declare_options };
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    auto parsed = engine::cli::parse_with(kCommandLine, engine::cli::arguments(argc, argv));
+    if (auto status = engine::cli::stop_early("kqsrv_echo", parsed))
+        return *status;
+    const EchoOptions& options = parsed.value();
     kqsrv::ServerConfig config;
     config.name = "echo";
-    for (int i = 1; i + 1 < argc; i += 2) {
-        std::string option = argv[i];
-        if (option == "--port") {
-            config.port = static_cast<std::uint16_t>(std::strtoul(argv[i + 1], nullptr, 10));
-        } else if (option == "--heartbeat-ms") {
-            config.heartbeat_interval = std::chrono::milliseconds(std::strtol(argv[i + 1], nullptr, 10));
-        } else if (option == "--cipher") {
-            auto tables = kqwire::load_cipher_file(argv[i + 1]);
-            if (tables.is_error()) {
-                std::fprintf(stderr, "kqsrv_echo: %s\n", tables.error().message.c_str());
-                return 1;
-            }
-            config.tables = tables.release_value();
-        } else {
-            std::fprintf(stderr, "usage: kqsrv_echo [--port N] [--heartbeat-ms N] [--cipher FILE]\n");
-            return 2;
+    config.port = static_cast<std::uint16_t>(options.port);
+    config.heartbeat_interval = std::chrono::milliseconds(options.heartbeat_ms);
+    if (!options.cipher_file.empty()) {
+        auto tables = kqwire::load_cipher_file(options.cipher_file);
+        if (tables.is_error()) {
+            std::fprintf(stderr, "kqsrv_echo: %s\n", tables.error().message.c_str());
+            return 1;
         }
+        config.tables = tables.release_value();
     }
 
     auto server = kqsrv::Server::create(config);

@@ -61,6 +61,8 @@ engine::Result<GameSettings> parse_game_settings(std::string_view json, std::str
     // The client keeps at most 100 chairs per table; the game itself is for four.
     TRY(read_integer(root, "chair_count", settings.chair_count, 2, 100, origin));
     TRY(read_integer(root, "hash_threads", settings.hash_threads, 1, 64, origin));
+    TRY(read_integer(root, "talk_burst", settings.talk_burst, 1, 100, origin));
+    TRY(read_integer(root, "talk_per_minute", settings.talk_per_minute, 1, 600, origin));
     // The client closes a link that is quiet for 15 s.
     TRY(read_seconds(root, "heartbeat_seconds", settings.heartbeat_interval, 0.01, 10.0, origin));
     TRY(read_seconds(root, "silence_seconds", settings.silence_timeout, 0.05, 3600.0, origin));
@@ -80,6 +82,18 @@ engine::Result<GameSettings> parse_game_settings(std::string_view json, std::str
             if (!id.IsUint() || id.GetUint() == 0)
                 return bad_value(origin, "master_user_ids", "a list of user ids");
             settings.master_user_ids.insert(id.GetUint());
+        }
+    }
+    auto choices = root.FindMember("hand_choices");
+    if (choices != root.MemberEnd()) {
+        if (!choices->value.IsArray() || choices->value.Size() != settings.hand_choices.size())
+            return bad_value(origin, "hand_choices", "a list of two choices");
+        for (rapidjson::SizeType i = 0; i < choices->value.Size(); ++i) {
+            const rapidjson::Value& choice = choices->value[i];
+            if (!choice.IsObject())
+                return bad_value(origin, "hand_choices", "a list of two choices");
+            TRY(read_integer(choice, "hands", settings.hand_choices[i].hands, 1, 1000, origin));
+            TRY(read_integer(choice, "room_cards", settings.hand_choices[i].room_cards, 0, 1000, origin));
         }
     }
     return settings;

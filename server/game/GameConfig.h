@@ -4,10 +4,12 @@
 // game server with half its settings would seat players wrongly).
 //
 //     { "server_id": 1, "server_type": 0, "kind_id": 310, "table_count": 50, "chair_count": 4,
-//       "heartbeat_seconds": 5, "silence_seconds": 30, "hash_threads": 4, "master_user_ids": [] }
+//       "heartbeat_seconds": 5, "silence_seconds": 30, "hash_threads": 4, "master_user_ids": [],
+//       "hand_choices": [ { "hands": 8, "room_cards": 1 }, { "hands": 16, "room_cards": 2 } ] }
 
 #include "engine/core/Result.h"
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <set>
@@ -31,8 +33,18 @@ struct GameSettings {
     // A client echoes every heartbeat; one that has said nothing for this long is gone.
     std::chrono::milliseconds silence_timeout { std::chrono::seconds(30) };
     unsigned hash_threads { 4 }; // threads that check logon passwords
+    // Table talk a player may send: a burst of `talk_burst`, then `talk_per_minute`; more is dropped.
+    unsigned talk_burst { 5 };
+    unsigned talk_per_minute { 20 };
     // Accounts the operator lets see the master panel (user right 0x20000000); none by default.
     std::set<std::uint32_t> master_user_ids;
+    // A private room's two hand-count choices (0 and 1 of the create request): how many hands
+    // are played and how many room cards the owner pays once the first hand starts.
+    struct HandChoice {
+        std::uint32_t hands { 8 };
+        std::int64_t room_cards { 1 };
+    };
+    std::array<HandChoice, 2> hand_choices { HandChoice { 8, 1 }, HandChoice { 16, 2 } };
 };
 
 engine::Result<GameSettings> parse_game_settings(std::string_view json, std::string_view origin);

@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 
 #include <cstdarg>
+#include <random>
 
 namespace kqsrv::game {
 
@@ -53,6 +54,15 @@ engine::Result<std::unique_ptr<GameServer>> GameServer::create(
     auto server = TRY(Server::create(std::move(network)));
     std::unique_ptr<GameServer> game(
         new GameServer(std::move(settings), std::move(store), std::move(server), std::move(games)));
+    if (game->m_settings.server_type == kServerTypePrivate) {
+        auto random = std::make_shared<std::mt19937>(std::random_device {}());
+        game->m_private
+            = std::make_unique<PrivateRooms>(game->m_settings, game->m_room, [random] { return (*random)(); });
+        if (!game->m_private->number_range())
+            engine::log_format(engine::LogLevel::Warning,
+                "GAME: server id %u gives no six-digit room numbers (at most 89): no rooms can be made",
+                game->m_settings.server_id);
+    }
     game->register_handlers();
     engine::log_format(engine::LogLevel::Info, "GAME: server %u, type %u, kind %u: %u tables of %u chairs",
         game->m_settings.server_id, game->m_settings.server_type, game->m_settings.kind_id,
@@ -74,6 +84,10 @@ void GameServer::register_handlers()
         { cmd::kMainUser, cmd::kStandUp, &GameServer::on_stand },
         { cmd::kMainFrame, cmd::kGameOption, &GameServer::on_game_option },
         { cmd::kMainFrame, cmd::kUserReady, &GameServer::on_ready },
+        { cmd::kMainFrame, cmd::kTableTalk, &GameServer::on_talk },
+        { cmd::kMainPrivate, cmd::kCreatePrivate, &GameServer::on_create_private },
+        { cmd::kMainPrivate, cmd::kJoinPrivate, &GameServer::on_join_private },
+        { cmd::kMainPrivate, cmd::kPrivateAgain, &GameServer::on_private_again },
     };
     for (const Route& route : routes) {
         Method method = route.method;
@@ -196,7 +210,7 @@ void GameServer::complete_logon(SessionId id, const Account& account)
             system_message(message_type::kCloseRoom, "你的账号已在别处登录"));
         m_server->close(old->session());
     }
-    m_online = static_cast<std::uint32_t>(m_room.online());
+    update_online();
 
     std::uint32_t right = player.master ? kRightMaster : 0;
     m_server->send(id, cmd::kMainLogon, cmd::kLogonSuccess, logon_success(right, 0));
@@ -205,6 +219,8 @@ void GameServer::complete_logon(SessionId id, const Account& account)
     m_server->send(id, cmd::kMainConfig, cmd::kConfigFinish);
     m_room.send_logon_records(account.user_id);
     m_server->send(id, cmd::kMainLogon, cmd::kLogonFinish);
+    if (m_private)
+        m_private->prompt(account.user_id);
     engine::log_format(engine::LogLevel::Info, "GAME: user %u logged on from session %llu", account.user_id,
         static_cast<unsigned long long>(id));
 }
@@ -241,6 +257,8 @@ bool GameServer::on_game_option(Session& session, const Packet& packet)
         return refuse(session, "a game option of %zu bytes", packet.payload.size());
     link->seat->set_game_ready();
     m_room.game_option(link->user_id);
+    if (m_private)
+        m_private->send_room_info(link->user_id);
     return true;
 }
 
@@ -255,6 +273,19 @@ bool GameServer::on_ready(Session& session, const Packet& packet)
     return true;
 }
 
+bool GameServer::on_talk(Session& session, const Packet& packet)
+{
+    Link* link = in_service(session);
+    if (!link)
+        return refuse(session, "table talk before the logon");
+    auto head = read_talk(packet.payload);
+    if (!head)
+        return refuse(session, "table talk of %zu bytes that does not hold together", packet.payload.size());
+    if (!m_room.talk(link->user_id, *head, packet.payload, std::chrono::steady_clock::now()))
+        return refuse(session, "table talk for chair %u from a player not in it", head->chair);
+    return true;
+}
+
 bool GameServer::on_game(Session& session, const Packet& packet)
 {
     Link* link = in_service(session);
@@ -264,12 +295,70 @@ bool GameServer::on_game(Session& session, const Packet& packet)
     return true;
 }
 
+GameServer::Link* GameServer::private_link(Session& session, const char* what)
+{
+    Link* link = in_service(session);
+    if (!link) {
+        refuse(session, "%s before the logon", what);
+        return nullptr;
+    }
+    if (!m_private) {
+        refuse(session, "%s on a server without private rooms", what);
+        return nullptr;
+    }
+    return link;
+}
+
+bool GameServer::on_create_private(Session& session, const Packet& packet)
+{
+    Link* link = private_link(session, "a room creation");
+    if (!link)
+        return false;
+    auto request = read_create_private(packet.payload);
+    if (!request)
+        return refuse(session, "a room creation of %zu bytes (or a hand-count choice past 1)", packet.payload.size());
+    // The room cards as the account holds them now (the logon part may have changed them).
+    auto account = m_store->find_account(link->user_id);
+    if (account.is_error() || !account.value()) {
+        engine::log_error(account.is_error() ? account.error().message : "GAME: a logged-on user has no account");
+        m_room.send_to(link->user_id, cmd::kMainSystem, cmd::kSystemMessage,
+            system_message(message_type::kCloseRoom, "服务器繁忙，请稍后再试"));
+        return true;
+    }
+    m_private->create(link->user_id, *request, account.value()->insure);
+    return true;
+}
+
+bool GameServer::on_join_private(Session& session, const Packet& packet)
+{
+    Link* link = private_link(session, "a room join");
+    if (!link)
+        return false;
+    auto number = read_join_private(packet.payload);
+    if (!number)
+        return refuse(session, "a room join of %zu bytes", packet.payload.size());
+    m_private->join(link->user_id, *number);
+    return true;
+}
+
+bool GameServer::on_private_again(Session& session, const Packet& packet)
+{
+    Link* link = private_link(session, "a room dismissal");
+    if (!link)
+        return false;
+    if (packet.payload.size() != kPrivateAgainSize)
+        return refuse(session, "a room dismissal of %zu bytes", packet.payload.size());
+    m_private->again(link->user_id);
+    update_online();
+    return true;
+}
+
 void GameServer::on_closed(Session& session)
 {
     Link* link = find_link(session.id());
     if (link && link->state == Link::State::InService) {
         m_room.leave(link->user_id, link->seat.get());
-        m_online = static_cast<std::uint32_t>(m_room.online());
+        update_online();
     }
     m_links.erase(session.id());
 }

@@ -16,6 +16,7 @@
 
 #include "server/core/Server.h"
 #include "server/game/GameConfig.h"
+#include "server/game/PrivateRooms.h"
 #include "server/game/Room.h"
 #include "server/logon/LogonStore.h"
 
@@ -80,15 +81,23 @@ private:
     bool on_stand(Session& session, const Packet& packet);
     bool on_game_option(Session& session, const Packet& packet);
     bool on_ready(Session& session, const Packet& packet);
+    bool on_talk(Session& session, const Packet& packet);
     bool on_game(Session& session, const Packet& packet);
+    // Main 10, on a private-room server only (PrivateRooms).
+    Link* private_link(Session& session, const char* what);
+    bool on_create_private(Session& session, const Packet& packet);
+    bool on_join_private(Session& session, const Packet& packet);
+    bool on_private_again(Session& session, const Packet& packet);
     void on_closed(Session& session);
 
     GameSettings m_settings;
     std::shared_ptr<LogonStore> m_store;
     std::unique_ptr<Server> m_server;
     Room m_room;
+    std::unique_ptr<PrivateRooms> m_private; // a private-room server's rooms
     std::unordered_map<SessionId, Link> m_links;
     std::atomic<std::uint32_t> m_online { 0 };
+    void update_online() { m_online = static_cast<std::uint32_t>(m_room.online()); }
     // Last, so it is joined first: its jobs post to the server.
     std::unique_ptr<PasswordWorkers> m_workers;
 };

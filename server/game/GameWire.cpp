@@ -110,6 +110,21 @@ std::optional<GameOption> read_game_option(std::span<const std::uint8_t> payload
     return GameOption { payload[0], get32(payload, 1), get32(payload, 5) };
 }
 
+std::optional<TalkHead> read_talk(std::span<const std::uint8_t> payload)
+{
+    if (payload.size() < kTalkHeadSize || payload[0] > 3 || !get_text(payload, 2, 128))
+        return std::nullopt;
+    std::uint32_t voice = get32(payload, 130);
+    if (payload[0] != 0)
+        return voice == 0 && payload.size() == kTalkHeadSize ? std::optional(TalkHead { payload[0], payload[1] })
+                                                             : std::nullopt;
+    static constexpr char kAmrMagic[] = "#!AMR\n";
+    if (voice < 6 || voice > kMaxTalkVoice || payload.size() != kTalkHeadSize + voice
+        || std::memcmp(payload.data() + kTalkHeadSize, kAmrMagic, 6) != 0)
+        return std::nullopt;
+    return TalkHead { payload[0], payload[1] };
+}
+
 Bytes logon_success(std::uint32_t user_right, std::uint32_t master_right)
 {
     return Writer(8).u32(0, user_right).u32(4, master_right).take();

@@ -40,6 +40,7 @@ inline constexpr std::uint16_t kGameOption = 1; // -> the game scene is up
 inline constexpr std::uint16_t kUserReady = 2; // -> ready; <- please get ready
 inline constexpr std::uint16_t kGameStatus = 100; // <- the table's game status
 inline constexpr std::uint16_t kGameScene = 101; // <- the scene under that status
+inline constexpr std::uint16_t kTableTalk = 12; // <-> a voice, text, phrase or expression
 inline constexpr std::uint16_t kFrameMessage = 200; // <- a system message on the frame channel
 
 inline constexpr std::uint16_t kMainGame = 200; // the table's own messages, both ways
@@ -113,6 +114,17 @@ struct GameOption {
     std::uint32_t game_version { 0 };
 };
 std::optional<GameOption> read_game_option(std::span<const std::uint8_t> payload);
+
+// (100,12): type u8 (0 voice, 1 text, 2 phrase, 3 expression), chair u8, text 128 (zero-
+// terminated), voice size u32 @130, voice @134 (an AMR-NB file). Texts are exactly 134 bytes with
+// size 0; voice is 134 + size bytes, at most 16242 of them, starting "#!AMR\n".
+inline constexpr std::size_t kTalkHeadSize = 134;
+inline constexpr std::size_t kMaxTalkVoice = 16242;
+struct TalkHead {
+    std::uint8_t type { 0 };
+    std::uint8_t chair { 0 };
+};
+std::optional<TalkHead> read_talk(std::span<const std::uint8_t> payload);
 
 // --- Replies (server -> client) ---
 

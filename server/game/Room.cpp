@@ -2,6 +2,8 @@
 
 #include "engine/core/Log.h"
 
+#include <algorithm>
+
 namespace kqsrv::game {
 
 Room::Room(const GameSettings& settings, TableGameFactory games)
@@ -76,7 +78,7 @@ std::shared_ptr<Seat> Room::enter(const Player& player, std::shared_ptr<Seat> se
     user.player = player;
     user.seat = std::move(seat);
     if (!added && user.place.status == UserStatus::Offline) {
-        user.place.status = UserStatus::Playing;
+        user.place.status = user.before_offline;
         to_table(user.place.table, cmd::kMainUser, cmd::kUserStatus,
             user_status(player.user_id, user.place.table, user.place.chair, user.place.status), player.user_id);
     }
@@ -104,12 +106,14 @@ void Room::leave(std::uint32_t user_id, const Seat* seat)
     User* user = find(user_id);
     if (!user || user->seat.get() != seat)
         return;
-    if (user->place.table != kNoTable && m_tables[user->place.table].game->playing()) {
+    const Table* table = user->place.table != kNoTable ? &m_tables[user->place.table] : nullptr;
+    if (table && (table->game->playing() || table->held)) {
         user->seat.reset();
+        user->before_offline = user->place.status;
         user->place.status = UserStatus::Offline;
         to_table(user->place.table, cmd::kMainUser, cmd::kUserStatus,
             user_status(user_id, user->place.table, user->place.chair, UserStatus::Offline), user_id);
-        engine::log_format(engine::LogLevel::Info, "GAME: user %u offline in a hand, chair kept", user_id);
+        engine::log_format(engine::LogLevel::Info, "GAME: user %u offline, chair kept", user_id);
         return;
     }
     if (user->place.table != kNoTable)
@@ -174,7 +178,7 @@ void Room::sit(std::uint32_t user_id, const SitRequest& request)
     std::uint16_t last_table = any_table ? static_cast<std::uint16_t>(m_tables.size() - 1) : request.table;
     for (std::uint32_t t = first_table; t <= last_table; ++t) {
         Table& table = m_tables[t];
-        if (table.game->playing())
+        if (table.game->playing() || table.held)
             continue;
         for (std::uint16_t c = 0; c < table.chairs.size(); ++c) {
             if ((!any_chair && c != request.chair) || table.chairs[c] != 0)
@@ -255,6 +259,30 @@ void Room::game_option(std::uint32_t user_id)
         send(*user, cmd::kMainFrame, cmd::kUserReady, {});
 }
 
+bool Room::talk(std::uint32_t user_id, const TalkHead& head, std::span<const std::uint8_t> payload,
+    std::chrono::steady_clock::time_point now)
+{
+    User* user = find(user_id);
+    if (!user || user->place.table == kNoTable || head.chair != user->place.chair)
+        return false;
+    // A token bucket: `talk_burst` at once, refilled at `talk_per_minute`.
+    double burst = m_settings.talk_burst;
+    if (user->talk_allowance < 0)
+        user->talk_allowance = burst;
+    else
+        user->talk_allowance = std::min(burst,
+            user->talk_allowance
+                + std::chrono::duration<double>(now - user->talk_counted).count() * m_settings.talk_per_minute / 60.0);
+    user->talk_counted = now;
+    if (user->talk_allowance < 1) {
+        engine::log_format(engine::LogLevel::Info, "GAME: user %u talks too often; a message is dropped", user_id);
+        return true;
+    }
+    user->talk_allowance -= 1;
+    to_table(user->place.table, cmd::kMainFrame, cmd::kTableTalk, Bytes(payload.begin(), payload.end()), user_id);
+    return true;
+}
+
 void Room::game_request(std::uint32_t user_id, std::uint16_t sub, std::span<const std::uint8_t> payload)
 {
     User* user = find(user_id);
@@ -277,6 +305,82 @@ void Room::deliver(std::uint16_t table, std::vector<TableEvent> events)
                 send(*user, event.main, event.sub, event.payload);
         }
     }
+}
+
+} // namespace kqsrv::game
+
+namespace kqsrv::game {
+
+std::optional<std::uint16_t> Room::empty_table() const
+{
+    for (std::size_t t = 0; t < m_tables.size(); ++t) {
+        const Table& table = m_tables[t];
+        if (!table.held
+            && std::all_of(table.chairs.begin(), table.chairs.end(), [](std::uint32_t id) { return id == 0; }))
+            return static_cast<std::uint16_t>(t);
+    }
+    return std::nullopt;
+}
+
+void Room::hold_table(std::uint16_t table, bool held)
+{
+    if (table < m_tables.size())
+        m_tables[table].held = held;
+}
+
+bool Room::seat_at(std::uint32_t user_id, std::uint16_t table)
+{
+    User* user = find(user_id);
+    if (!user || table >= m_tables.size())
+        return false;
+    if (user->place.table == table) {
+        send(*user, cmd::kMainUser, cmd::kUserStatus,
+            user_status(user_id, table, user->place.chair, user->place.status));
+        return true;
+    }
+    if (user->place.table != kNoTable)
+        return false;
+    const std::vector<std::uint32_t>& chairs = m_tables[table].chairs;
+    auto free = std::find(chairs.begin(), chairs.end(), 0u);
+    if (free == chairs.end())
+        return false;
+    seat_user(*user, table, static_cast<std::uint16_t>(free - chairs.begin()));
+    return true;
+}
+
+void Room::unseat(std::uint32_t user_id)
+{
+    User* user = find(user_id);
+    if (!user || user->place.table == kNoTable)
+        return;
+    bool offline = user->place.status == UserStatus::Offline;
+    unseat_user(*user, offline ? UserStatus::Gone : UserStatus::Free);
+    if (offline)
+        m_users.erase(user_id);
+}
+
+std::vector<std::uint32_t> Room::users_at(std::uint16_t table) const
+{
+    std::vector<std::uint32_t> users;
+    if (table < m_tables.size()) {
+        for (std::uint32_t id : m_tables[table].chairs) {
+            if (id != 0)
+                users.push_back(id);
+        }
+    }
+    return users;
+}
+
+void Room::send_to(std::uint32_t user_id, std::uint16_t main, std::uint16_t sub, const Bytes& payload)
+{
+    if (User* user = find(user_id))
+        send(*user, main, sub, payload);
+}
+
+void Room::send_to_table(std::uint16_t table, std::uint16_t main, std::uint16_t sub, const Bytes& payload)
+{
+    if (table < m_tables.size())
+        to_table(table, main, sub, payload);
 }
 
 } // namespace kqsrv::game

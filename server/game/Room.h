@@ -14,8 +14,10 @@
 #include "server/game/Seat.h"
 #include "server/game/TableGame.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -67,8 +69,29 @@ public:
     // from records that come after its game option), the game status and scene, and in an
     // ordinary room the request to get ready.
     void game_option(std::uint32_t user_id);
+    // (100,12), already checked by its layout: relayed unchanged to the other players at the
+    // table. False (the caller closes the link) when the player is at no table or speaks for
+    // another chair; a player over its talk allowance is dropped quietly (true).
+    bool talk(std::uint32_t user_id, const TalkHead& head, std::span<const std::uint8_t> payload,
+        std::chrono::steady_clock::time_point now);
     // (200, sub): handed to the player's table.
     void game_request(std::uint32_t user_id, std::uint16_t sub, std::span<const std::uint8_t> payload);
+
+    // For the private rooms above the tables.
+    // The first table with every chair empty that no room holds, or none.
+    std::optional<std::uint16_t> empty_table() const;
+    // A held table belongs to a private room: quick sits pass it by, and a player whose link is
+    // lost keeps its chair (offline) until the room lets it go.
+    void hold_table(std::uint16_t table, bool held);
+    // Seats the player in the first free chair of `table` (the records go out as for a sit).
+    // False when it is full or the player is unknown or seated elsewhere; true when it already
+    // sits there (its seat is confirmed again).
+    bool seat_at(std::uint32_t user_id, std::uint16_t table);
+    // Frees the player's chair; an offline player leaves the room too.
+    void unseat(std::uint32_t user_id);
+    std::vector<std::uint32_t> users_at(std::uint16_t table) const;
+    void send_to(std::uint32_t user_id, std::uint16_t main, std::uint16_t sub, const Bytes& payload);
+    void send_to_table(std::uint16_t table, std::uint16_t main, std::uint16_t sub, const Bytes& payload);
 
     std::size_t online() const { return m_users.size(); }
     // For tests and logs: the player's seat, none when not here.
@@ -84,10 +107,14 @@ private:
         Player player;
         std::shared_ptr<Seat> seat; // null while offline
         Place place;
+        UserStatus before_offline { UserStatus::Free }; // what a returning player gets back
+        double talk_allowance { -1 }; // messages it may still send (-1: full)
+        std::chrono::steady_clock::time_point talk_counted;
     };
     struct Table {
         std::vector<std::uint32_t> chairs; // user ids, 0 = empty
         std::unique_ptr<TableGame> game;
+        bool held { false };
     };
 
     User* find(std::uint32_t user_id);

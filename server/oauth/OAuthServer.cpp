@@ -249,8 +249,11 @@ engine::Result<int> OAuthServer::start_http(const std::string& host, int port)
 engine::Result<int> OAuthServer::start_https(const std::string& host, int port, const std::string& certificate_path,
                                              const std::string& key_path)
 {
-    return m_impl->start(std::make_unique<httplib::SSLServer>(certificate_path.c_str(), key_path.c_str()), "https",
-                         host, port);
+    auto server = std::make_unique<httplib::SSLServer>(certificate_path.c_str(), key_path.c_str());
+    if (!server->is_valid())
+        return engine::Error::with_message("OAUTH: cannot set up the https listener with certificate " +
+                                           certificate_path + " and key " + key_path);
+    return m_impl->start(std::move(server), "https", host, port);
 }
 
 void OAuthServer::stop()

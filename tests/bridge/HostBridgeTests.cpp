@@ -209,27 +209,78 @@ TEST_F(HostBridgeMethods, uninstalling_takes_the_methods_away)
     EXPECT_EQ(NativeRegistry::shared().size(), 0u);
 }
 
-TEST_F(HostBridgeMethods, the_shipped_config_folder_loads)
+TEST_F(HostBridgeMethods, a_config_folder_is_read_with_paths_taken_from_it)
+{
+    std::string dir = folder() + "config";
+    fs::create_directories(dir);
+    std::ofstream(dir + "/wechat.json")
+        << R"({"app_id":"wxfixture","app_secret":"s3cret","identity":"tester","oauth_base_url":"http://127.0.0.1:9"})";
+    std::ofstream(dir + "/host-bridge.json") << R"({"shares_dir":"out/shares","record_source":"wav",
+        "record_wav":"/abs/tone.wav","max_record_seconds":5,"location":"1.5:-2.25","browser_command":"my-browser"})";
+    auto config = HostBridgeConfig::from_config_dir(dir);
+    ASSERT_FALSE(config.is_error()) << config.error().message;
+    EXPECT_EQ(config.value().wechat.app_id, "wxfixture");
+    EXPECT_EQ(config.value().wechat.app_secret, "s3cret");
+    EXPECT_EQ(config.value().wechat.identity, "tester");
+    EXPECT_EQ(fs::path(config.value().shares_dir), fs::path(dir) / "out/shares");
+    EXPECT_EQ(config.value().record_wav, "/abs/tone.wav");
+    EXPECT_EQ(config.value().record_source, host::VoiceRecorder::Source::WavFile);
+    EXPECT_EQ(config.value().max_record_seconds, 5);
+    EXPECT_EQ(config.value().location, "1.5:-2.25");
+    EXPECT_EQ(config.value().browser_command, "my-browser");
+
+    // A length that is no positive whole number keeps the table's 8 seconds.
+    for (const char* seconds : { "0", "-3", "\"5\"", "2.5" }) {
+        std::ofstream(dir + "/host-bridge.json") << R"({"max_record_seconds":)" << seconds << "}";
+        auto loaded = HostBridgeConfig::from_config_dir(dir);
+        ASSERT_FALSE(loaded.is_error()) << seconds;
+        EXPECT_EQ(loaded.value().max_record_seconds, 8) << seconds;
+    }
+    fs::remove(dir + "/host-bridge.json");
+    auto defaults = HostBridgeConfig::from_config_dir(dir);
+    ASSERT_FALSE(defaults.is_error());
+    EXPECT_EQ(defaults.value().record_source, host::VoiceRecorder::Source::Auto) << "host-bridge.json is optional";
+    EXPECT_EQ(defaults.value().browser_command, "xdg-open");
+
+    struct Case {
+        const char* file;
+        const char* text;
+        const char* why;
+    };
+    const Case refused[] = {
+        { "wechat.json", R"({"app_id":"wx","app_secret":"a:b"})", "a colon would split the callback" },
+        { "wechat.json", R"({"app_id":"wx","app_secret":"s","oauth_base_url":"file:///x"})", "not a web root" },
+        { "wechat.json", "[]", "not an object" },
+        { "host-bridge.json", R"({"record_source":"radio"})", "no such source" },
+        { "host-bridge.json", "[1]", "not an object" },
+    };
+    for (const Case& c : refused) {
+        std::ofstream(dir + "/wechat.json") << R"({"app_id":"wxfixture","app_secret":"s3cret","identity":"tester"})";
+        fs::remove(dir + "/host-bridge.json");
+        std::ofstream(dir + "/" + c.file) << c.text;
+        EXPECT_TRUE(HostBridgeConfig::from_config_dir(dir).is_error()) << c.why;
+    }
+}
+
+TEST_F(HostBridgeMethods, the_shipped_config_folder_loads_with_usable_values)
 {
     auto config = HostBridgeConfig::from_config_dir(std::string(KQ_SOURCE_DIR) + "/config");
     ASSERT_FALSE(config.is_error()) << config.error().message;
     EXPECT_FALSE(config.value().wechat.app_id.empty());
     EXPECT_FALSE(config.value().wechat.app_secret.empty());
-    EXPECT_EQ(config.value().wechat.identity, "player1");
-    EXPECT_EQ(config.value().location, "28.1941:112.9823");
-    EXPECT_EQ(config.value().max_record_seconds, 8);
-
-    std::string dir = folder() + "config";
-    fs::create_directories(dir);
-    struct Case {
-        const char* wechat;
-        const char* why;
-    };
-    for (Case c : { Case { R"({"app_id":"wx","app_secret":"a:b"})", "a colon would split the callback" },
-                    Case { R"({"app_id":"wx","app_secret":"s","oauth_base_url":"file:///x"})", "not a web root" },
-                    Case { "[]", "not an object" } }) {
-        std::ofstream(dir + "/wechat.json") << c.wechat;
-        EXPECT_TRUE(HostBridgeConfig::from_config_dir(dir).is_error()) << c.why;
+    EXPECT_FALSE(config.value().wechat.identity.empty());
+    EXPECT_GE(config.value().max_record_seconds, 1);
+    EXPECT_LE(config.value().max_record_seconds, 60);
+    EXPECT_FALSE(config.value().browser_command.empty());
+    // "" (unknown) or "latitude:longitude" on the globe.
+    const std::string& location = config.value().location;
+    if (!location.empty()) {
+        std::size_t colon = location.find(':');
+        ASSERT_NE(colon, std::string::npos) << location;
+        double latitude = std::stod(location.substr(0, colon));
+        double longitude = std::stod(location.substr(colon + 1));
+        EXPECT_LE(std::abs(latitude), 90.0) << location;
+        EXPECT_LE(std::abs(longitude), 180.0) << location;
     }
 }
 

@@ -1,4 +1,4 @@
-// The HTTP client: transfers on their own threads, responses on the main thread, and the
+// The HTTP client: transfers on one worker thread, responses on the main thread, and the
 // limits of what it will fetch (schemes, redirects, size, certificates, host names).
 
 #include "BridgeTestSupport.h"
@@ -6,9 +6,26 @@
 #include "tests/server/oauth/StubFixture.h"
 
 #include "Bridge/CurlTransfer.h"
+#include "Bridge/TransferWorker.h"
 #include "engine/core/Log.h"
 
+#include <algorithm>
+#include <atomic>
+#include <fstream>
+
 namespace {
+
+// Threads of this process, from the kernel's own count.
+int thread_count()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("Threads:", 0) == 0)
+            return std::stoi(line.substr(8));
+    }
+    return -1;
+}
 
 struct Outcome {
     bool done { false };
@@ -181,6 +198,93 @@ TEST_F(HttpClient, cancelling_ends_a_transfer_that_would_wait_a_minute)
     client->cancelAll();
     ASSERT_TRUE(pump_until([&] { return done; }));
     EXPECT_EQ(error, "cancelled");
+}
+
+TEST_F(HttpClient, a_burst_of_requests_shares_one_worker_and_a_few_connections)
+{
+    constexpr int kRequests = 24;
+    std::atomic<int> serving { 0 };
+    std::atomic<int> most_at_once { 0 };
+    LocalWebServer server;
+    server.routes().Get(R"(/n/(\d+))", [&](const httplib::Request& request, httplib::Response& response) {
+        int now = ++serving;
+        int seen = most_at_once.load();
+        while (now > seen && !most_at_once.compare_exchange_weak(seen, now)) { }
+        // Long enough for the transfers to overlap, so the connection bound is what limits them.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        --serving;
+        response.set_content(request.matches[1].str(), "text/plain");
+    });
+    server.start();
+    // The server starts its own thread pool once it runs; one answered request shows it has.
+    ASSERT_EQ(fetch(server.root() + "/n/0").body, "0");
+    most_at_once = 0;
+    auto* client = HttpClientEx::getInstance();
+    int threads_before = thread_count();
+    ASSERT_GT(threads_before, 0);
+
+    std::vector<std::string> bodies(kRequests);
+    int done = 0;
+    for (int i = 0; i < kRequests; ++i) {
+        auto request = HttpRequest::create();
+        request->setUrl(server.root() + "/n/" + std::to_string(i));
+        request->setResponseCallback([&, i](HttpClientEx*, HttpResponse* response) {
+            EXPECT_TRUE(response->isSucceed()) << i << ": " << response->getErrorBuffer();
+            bodies[i].assign(response->getResponseData().begin(), response->getResponseData().end());
+            ++done;
+        });
+        client->sendImmediate(request.get());
+    }
+    EXPECT_EQ(client->pendingCount(), static_cast<std::size_t>(kRequests));
+    int most_threads = thread_count();
+    ASSERT_TRUE(pump_until([&] {
+        most_threads = std::max(most_threads, thread_count());
+        return done == kRequests;
+    }));
+    for (int i = 0; i < kRequests; ++i)
+        EXPECT_EQ(bodies[i], std::to_string(i));
+    EXPECT_LE(most_at_once.load(), http_transfer::TransferWorker::kMaxConnections);
+    EXPECT_LE(most_threads - threads_before, 1) << "no thread per request";
+    EXPECT_EQ(client->pendingCount(), 0u);
+    EXPECT_EQ(client->runningTransfers(), 0u);
+}
+
+TEST_F(HttpClient, destroying_a_client_with_transfers_in_flight_stops_them_and_calls_nothing)
+{
+    SilentPort silent;
+    LocalWebServer server;
+    server.routes().Get("/quick",
+        [](const httplib::Request&, httplib::Response& response) { response.set_content("quick", "text/plain"); });
+    server.start();
+    // The server starts its own thread pool once it runs; one answered request shows it has.
+    ASSERT_EQ(fetch(server.root() + "/quick").body, "quick");
+    int threads_before = thread_count();
+    int callbacks = 0;
+    std::vector<engine::RefPtr<HttpRequest>> requests;
+    {
+        HttpClientEx client;
+        for (int i = 0; i < 8; ++i) {
+            auto request = HttpRequest::create();
+            // Some never answered, some answered at once: the latter wait on the main-thread
+            // queue when the client goes.
+            request->setUrl(
+                i % 3 ? server.root() + "/quick" : "http://127.0.0.1:" + std::to_string(silent.port()) + "/x");
+            request->setResponseCallback([&](HttpClientEx*, HttpResponse*) { ++callbacks; });
+            client.sendImmediate(request.get());
+            requests.push_back(request);
+        }
+        // The main-thread queue is not run here, so the answered ones stay undelivered.
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (client.runningTransfers() > 3 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_EQ(client.runningTransfers(), 3u) << "the three silent ones are left";
+        EXPECT_EQ(client.pendingCount(), 8u);
+    }
+    EXPECT_EQ(thread_count(), threads_before) << "the worker is joined before the client is gone";
+    engine::MainThreadQueue::main().run_pending();
+    EXPECT_EQ(callbacks, 0) << "deliveries of a destroyed client do nothing";
+    for (const auto& request : requests)
+        EXPECT_EQ(request->reference_count(), 1u) << "the client let go of every request";
 }
 
 } // namespace

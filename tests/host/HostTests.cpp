@@ -46,7 +46,8 @@ std::string run(const host::HostOptions& options, int* status)
 // Sets an environment variable for the length of a scope.
 class ScopedEnv {
 public:
-    ScopedEnv(const char* name, const char* value) : m_name(name)
+    ScopedEnv(const char* name, const char* value)
+        : m_name(name)
     {
         if (const char* old = std::getenv(name))
             m_old = old;
@@ -72,8 +73,8 @@ private:
 
 TEST(HostOptions, reads_the_command_line)
 {
-    auto options = parse({ "--headless", "--frames", "30", "--fast", "--capture", "out.png", "--resources", "a",
-                           "--resources", "b" });
+    auto options = parse(
+        { "--headless", "--frames", "30", "--fast", "--capture", "out.png", "--resources", "a", "--resources", "b" });
     ASSERT_FALSE(options.is_error());
     EXPECT_EQ(options.value().display, host::HostOptions::Display::Headless);
     EXPECT_EQ(options.value().frames, 30);
@@ -89,9 +90,30 @@ TEST(HostOptions, reads_the_command_line)
     EXPECT_EQ(defaults.value().frames, 0);
     EXPECT_EQ(defaults.value().pace, host::HostOptions::Pace::WallClock);
 
-    for (auto bad : std::vector<std::vector<std::string>> { { "--frames" }, { "--frames", "0" }, { "--frames", "3x" },
-                                                            { "--capture" }, { "--what" } })
-        EXPECT_TRUE(parse(bad).is_error()) << bad[0];
+    auto flags = parse({ "--gallery", "--config", "deploy" });
+    ASSERT_FALSE(flags.is_error());
+    EXPECT_EQ(flags.value().first_scene, host::HostOptions::FirstScene::Gallery);
+    EXPECT_EQ(flags.value().config_dir, "deploy");
+    EXPECT_EQ(defaults.value().first_scene, host::HostOptions::FirstScene::Auto);
+    EXPECT_EQ(defaults.value().config_dir, "config");
+
+    const struct {
+        std::vector<std::string> arguments;
+        const char* named;
+    } bad_lines[] = {
+        { { "--frames" }, "--frames" },
+        { { "--frames", "0" }, "--frames" },
+        { { "--frames", "3x" }, "--frames" },
+        { { "--capture" }, "--capture" },
+        { { "--headless", "--config" }, "--config" },
+        { { "--what" }, "--what" },
+        { { "stray" }, "stray" },
+    };
+    for (const auto& bad : bad_lines) {
+        auto parsed = parse(bad.arguments);
+        ASSERT_TRUE(parsed.is_error()) << bad.named;
+        EXPECT_NE(parsed.error().message.find(bad.named), std::string::npos) << parsed.error().message;
+    }
 }
 
 TEST(HostLoop, runs_headless_without_a_display_and_captures_the_last_frame)

@@ -170,6 +170,59 @@ TEST_F(EngineFixture, several_packets_in_one_read_are_all_deciphered_then_delive
     EXPECT_EQ(engine->getRecvPacketCount(), 3u);
 }
 
+// The cutter on its own, fed the reads directly (no socket can be made to split a stream at a
+// chosen byte): wherever a stream is cut into reads, in a header, in a payload, on a packet
+// boundary, with or without bytes held over, the same messages come out once each.
+TEST(EngineCutter, a_stream_cut_into_reads_anywhere_delivers_the_same_messages)
+{
+    engine::LogCapture capture;
+    PeerCodec codec;
+    codec.cipher.keyed = true; // an unconnected engine's receive key: 0
+    const std::vector<std::pair<int, std::size_t>> shape { { 1, 0 }, { 2, 100 }, { 3, SOCKET_TCP_PAYLOAD }, { 4, 3 } };
+    Bytes stream;
+    std::vector<std::size_t> ends;
+    for (auto [sub, size] : shape) {
+        stream
+            = stream + codec.encode(7, static_cast<std::uint16_t>(sub), sequence(size, static_cast<std::uint8_t>(sub)));
+        ends.push_back(stream.size());
+    }
+    std::vector<std::size_t> cuts;
+    for (std::size_t c = 1; c < 140; ++c)
+        cuts.push_back(c);
+    for (std::size_t end : ends)
+        for (std::size_t c = end - 10; c < std::min(end + 10, stream.size()); ++c)
+            cuts.push_back(c);
+    for (std::size_t c = 140; c < stream.size(); c += 101)
+        cuts.push_back(c);
+
+    RecordingSink sink;
+    CSocketEngine engine;
+    engine.setSocketEngineSink(&sink);
+    for (std::size_t cut : cuts) {
+        // Two reads; and three, the second a single byte or running two bytes past the next
+        // packet's end, so that bytes are held over, joined and moved in every way.
+        std::size_t next_end = *std::upper_bound(ends.begin(), ends.end(), cut);
+        for (std::size_t second : { stream.size() - cut, std::size_t { 1 }, next_end + 2 - cut }) {
+            engine.disconnect(); // the receive cipher back to its start
+            sink.messages.clear();
+            std::size_t middle = std::min(cut + second, stream.size());
+            engine.onSocketData(stream.data(), static_cast<int>(cut));
+            engine.onSocketData(stream.data() + cut, static_cast<int>(middle - cut));
+            if (middle < stream.size())
+                engine.onSocketData(stream.data() + middle, static_cast<int>(stream.size() - middle));
+            ASSERT_EQ(sink.messages.size(), shape.size()) << "cut at " << cut << ", then " << second;
+            for (std::size_t i = 0; i < shape.size(); ++i) {
+                EXPECT_EQ(sink.messages[i].sub, shape[i].first) << "cut at " << cut;
+                EXPECT_EQ(
+                    sink.messages[i].payload, sequence(shape[i].second, static_cast<std::uint8_t>(shape[i].first)))
+                    << "cut at " << cut;
+            }
+            EXPECT_EQ(engine.getHeldOverCount(), 0);
+        }
+    }
+    EXPECT_FALSE(capture.contains("NET: bad packet") || capture.contains("NET: packet check failed"));
+}
+
 TEST_F(EngineFixture, refused_and_timed_out_attempts_reach_the_sink_as_errors_4_and_0)
 {
     nettest::FullListener pending;
@@ -277,6 +330,50 @@ TEST_F(EngineFixture, twenty_thousand_bytes_in_one_burst_keep_a_healthy_link)
     EXPECT_EQ(sink.messages[2].payload, sequence(2608, 3));
 }
 
+TEST_F(EngineFixture, a_stream_is_cut_alike_however_the_reads_split_it)
+{
+    // Handed to the engine as the socket would, but with the split fixed here rather than left
+    // to the kernel: all at once, held-over bytes then a read larger than the receive area, and
+    // splits one byte off either end of the area and of the stream.
+    const std::vector<std::vector<std::size_t>> splits = {
+        { 35000 },
+        { 15000, 20000 },
+        { 1, 34999 },
+        { 20479, 14521 },
+        { 20480, 14520 },
+        { 34999, 1 },
+    };
+    for (const auto& split : splits) {
+        SCOPED_TRACE(::testing::PrintToString(split));
+        engine = std::make_unique<CSocketEngine>();
+        engine->setSocketEngineSink(&sink);
+        engine->setTimeSource([] { return kVectorSeconds; });
+        sink.events.clear();
+        sink.messages.clear();
+        RawPeer peer;
+        PeerCodec codec;
+        link_and_key(peer, codec);
+        if (HasFatalFailure())
+            return;
+        Bytes all
+            = codec.stream({ { 5, 1, sequence(15992, 1) }, { 5, 2, sequence(16376, 2) }, { 5, 3, sequence(2608, 3) } });
+        ASSERT_EQ(all.size(), 35000u);
+        std::size_t at = 0;
+        for (std::size_t size : split) {
+            engine->onSocketData(all.data() + at, static_cast<int>(size));
+            at += size;
+        }
+        ASSERT_EQ(at, all.size());
+        EXPECT_TRUE(engine->isAlive());
+        EXPECT_FALSE(sink.has("shut"));
+        EXPECT_EQ(engine->getHeldOverCount(), 0);
+        ASSERT_EQ(sink.messages.size(), 3u);
+        EXPECT_EQ(sink.messages[0].payload, sequence(15992, 1));
+        EXPECT_EQ(sink.messages[1].payload, sequence(16376, 2));
+        EXPECT_EQ(sink.messages[2].payload, sequence(2608, 3));
+    }
+}
+
 TEST_F(EngineFixture, a_send_larger_than_one_packet_is_refused)
 {
     RawPeer peer;
@@ -288,9 +385,13 @@ TEST_F(EngineFixture, a_send_larger_than_one_packet_is_refused)
         bool accepted;
     } cases[] = {
         // The first packet also carries the 4 key bytes.
-        { 16373, false }, { 16372, true },
+        { 16373, false },
+        { 16372, true },
         // Later ones: header + payload + padding of the last word within 16384.
-        { 16377, false }, { 16376, true }, { 16375, true }, { -1, false },
+        { 16377, false },
+        { 16376, true },
+        { 16375, true },
+        { -1, false },
     };
     std::vector<int> sent;
     for (const auto& c : cases) {
@@ -340,7 +441,8 @@ TEST_F(EngineFixture, refusing_a_message_drops_the_link_and_the_rest_of_the_read
     EXPECT_EQ(sink.events, (std::vector<std::string> { "link", "read 3/1", "shut" }));
     // The module's assertion line with an empty message.
     auto lines = capture.lines();
-    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with(" function:"); }));
+    EXPECT_TRUE(
+        std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with(" function:"); }));
 }
 
 TEST_F(EngineFixture, disconnect_inside_a_handler_still_delivers_what_was_already_cut)

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Writes the fixed byte vectors of CipherVectorTests.cpp from config/cipher.json.
 
-An implementation of the wire cipher of its own, written from the protocol description and not
-from the C++ code, so the test compares two independent readings of the same rules.
+An implementation of the wire cipher of its own, written independently of the C++ code from the
+wire format alone, so the test compares two independent readings of the same format.
 """
 import json
 import os

@@ -3,6 +3,7 @@
 
 #include "tests/platform/PlatformTestSupport.h"
 #include "tools/kqmj-probe/ProbeJson.h"
+#include "tools/kqmj-probe/ProbeOptions.h"
 
 #include <rapidjson/document.h>
 
@@ -66,7 +67,9 @@ protected:
     {
         PlatformFixture::SetUp();
         start_reference_server();
-        address = "--address 127.0.0.1 --port " + std::to_string(logon_port()) + " --timeout 30";
+        // The probe's deployment (account password, cipher tables) is the one the server was given.
+        address = "--address 127.0.0.1 --port " + std::to_string(logon_port()) + " --timeout 30 --config "
+            + deployment_config().string();
     }
     std::string address;
 };
@@ -114,6 +117,73 @@ TEST_F(ProbeTool, records_of_the_signed_in_player_and_usage_errors)
     EXPECT_EQ(run_probe("login --address 127.0.0.1 --port 1", folder).exit_code, 2) << "no --openid";
     EXPECT_EQ(run_probe("login --address localhost --port 1 --openid x", folder).exit_code, 2) << "numeric IPv4 only";
     EXPECT_EQ(run_probe("dance " + address, folder).exit_code, 2);
+}
+
+TEST(ProbeOptions, each_command_takes_its_options_and_those_of_the_program_before_or_after_it)
+{
+    using kqprobe::Command;
+    auto login = kqprobe::ProbeOptions::parse(
+        { "--timeout", "3", "login", "--address", "127.0.0.1", "--port", "9", "--openid", "o0", "--openid", "o1",
+            "--nickname", "Nick", "--gender", "2", "--head", "http://h/1.png", "--logon-config", "l.json" });
+    ASSERT_FALSE(login.is_error()) << login.error().message;
+    EXPECT_EQ(login.value().command, Command::Login);
+    EXPECT_EQ(login.value().address, "127.0.0.1");
+    EXPECT_EQ(login.value().port, 9);
+    EXPECT_EQ(login.value().timeout_seconds, 3);
+    EXPECT_EQ(login.value().logon_config, "l.json");
+    EXPECT_EQ(login.value().openid, "o1");
+    EXPECT_EQ(login.value().nickname, "Nick");
+    EXPECT_EQ(login.value().gender, 2);
+    EXPECT_EQ(login.value().head_url, "http://h/1.png");
+
+    auto notice = kqprobe::ProbeOptions::parse(
+        { "notice", "--address", "10.0.0.1", "--port", "1", "--key", "B", "--key", "A", "--key", "B" });
+    ASSERT_FALSE(notice.is_error()) << notice.error().message;
+    EXPECT_EQ(notice.value().command, Command::Notice);
+    EXPECT_EQ(notice.value().keys, (std::vector<std::string> { "B", "A", "B" })) << "in the order asked";
+    EXPECT_EQ(notice.value().timeout_seconds, 15);
+
+    auto records = kqprobe::ProbeOptions::parse(
+        { "records", "--address", "127.0.0.1", "--port", "65535", "--user", "4294967295", "--record", "7001" });
+    ASSERT_FALSE(records.is_error()) << records.error().message;
+    EXPECT_EQ(records.value().command, Command::Records);
+    EXPECT_EQ(records.value().user_id, 4294967295);
+    EXPECT_EQ(records.value().record_id, 7001);
+    EXPECT_TRUE(records.value().openid.empty()) << "a user id needs no sign-in";
+
+    auto help = kqprobe::ProbeOptions::parse({ "records", "--help" });
+    ASSERT_FALSE(help.is_error()) << "--help needs none of the required options";
+    ASSERT_TRUE(help.value().help);
+    EXPECT_NE(help.value().help->find("--record"), std::string::npos) << *help.value().help;
+}
+
+TEST(ProbeOptions, a_bad_line_is_an_error_that_names_what_is_wrong)
+{
+    const std::vector<std::string> server { "--address", "127.0.0.1", "--port", "9" };
+    const struct {
+        std::vector<std::string> arguments;
+        const char* named;
+    } cases[] = {
+        { {}, "required" },
+        { { "dance" }, "dance" },
+        { { "login", "--openid", "x" }, "--address" },
+        { { "login", "--address", "localhost", "--port", "9", "--openid", "x" }, "--address" },
+        { { "login", "--address", "127.0.0.1", "--port", "0", "--openid", "x" }, "--port" },
+        { { "login", "--address", "127.0.0.1", "--port", "9" }, "--openid" },
+        { { "login", "--address", "127.0.0.1", "--port", "9", "--openid" }, "--openid" },
+        { { "login", "--address", "127.0.0.1", "--port", "9", "--openid", "x", "--gender", "256" }, "--gender" },
+        { { "login", "--address", "127.0.0.1", "--port", "9", "--openid", "x", "--timeout", "0" }, "--timeout" },
+        { { "notice", "--address", "127.0.0.1", "--port", "9" }, "--key" },
+        { { "notice", "--address", "127.0.0.1", "--port", "9", "--key", "K", "--openid", "x" }, "--openid" },
+        { { "records", "--address", "127.0.0.1", "--port", "9" }, "--openid or --user" },
+        { { "records", "--address", "127.0.0.1", "--port", "9", "--user", "4294967296" }, "--user" },
+        { { "records", "--address", "127.0.0.1", "--port", "9", "--user", "1", "--record", "-1" }, "--record" },
+    };
+    for (const auto& c : cases) {
+        auto parsed = kqprobe::ProbeOptions::parse(c.arguments);
+        ASSERT_TRUE(parsed.is_error()) << c.named;
+        EXPECT_NE(parsed.error().message.find(c.named), std::string::npos) << parsed.error().message;
+    }
 }
 
 // A server text that is not valid GBK reaches the probe as the bytes the server sent; each line

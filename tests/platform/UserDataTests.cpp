@@ -7,6 +7,7 @@
 #include "tests/platform/PlatformTestSupport.h"
 
 #include "engine/core/Ref.h"
+#include "engine/platform/Files.h"
 
 #include <fstream>
 
@@ -205,9 +206,36 @@ TEST(WeiXinAccountTest, the_account_password_is_the_deployment_setting)
     auto deployed = weixin_account::load_password(std::string(KQ_SOURCE_DIR) + "/config/logon.json");
     ASSERT_FALSE(deployed.is_error()) << deployed.error().message;
     EXPECT_FALSE(deployed.value().empty());
+    // The program names its deployment folder; nothing is found from where the module was built.
+    // $KQMJ_LOGON_CONFIG would name the file before any folder does.
+    const char* environment = std::getenv("KQMJ_LOGON_CONFIG");
+    const std::optional<std::string> named_by_environment
+        = environment ? std::optional<std::string>(environment) : std::nullopt;
+    ::unsetenv("KQMJ_LOGON_CONFIG");
+    engine::Files& files = engine::Files::shared();
+    const std::string named_before = files.deployment_directory();
+    const std::vector<std::string> search_before = files.search_paths();
+    files.set_search_paths({});
+    files.set_deployment_directory("");
+    EXPECT_EQ(weixin_account::find_logon_config(), "");
+    {
+        engine::LogCapture log;
+        EXPECT_EQ(weixin_account::deployment_password(), "");
+        EXPECT_TRUE(log.contains("no logon.json in the deployment folder"));
+    }
+    files.set_deployment_directory(std::string(KQ_SOURCE_DIR) + "/config");
     EXPECT_EQ(weixin_account::deployment_password(), deployed.value());
 
     std::filesystem::path folder = scratch_folder();
+    std::filesystem::create_directories(folder / "other");
+    std::ofstream(folder / "other" / "logon.json") << R"({"wechat_password":"other-deployment"})";
+    files.set_deployment_directory((folder / "other").string());
+    EXPECT_EQ(weixin_account::deployment_password(), "other-deployment") << "another folder, read again";
+    files.set_deployment_directory(named_before);
+    files.set_search_paths(search_before);
+    if (named_by_environment)
+        ::setenv("KQMJ_LOGON_CONFIG", named_by_environment->c_str(), 1);
+
     struct Case {
         const char* json;
         const char* problem;

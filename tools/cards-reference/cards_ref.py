@@ -1,7 +1,8 @@
-"""Reference card logic, written literally from the rule text, for differential checks.
+"""Reference card logic, written from the card rules independently of the C++ code, for
+differential checks.
 
-Deliberately slow and plain: every step mirrors one sentence of the rules so that a
-disagreement with the C++ tool points at a sentence, not at an optimisation. Only the
+Deliberately slow and plain: every step mirrors one rule, so that a disagreement with the C++
+tool points at a rule, not at an optimisation. Only the
 operations the kqmj-cards tool exposes are here.
 """
 
@@ -55,7 +56,7 @@ def count_vector(cards):
 class Logic:
     """The rule engine; its only state is the magic index."""
 
-    # Set pruned to False to run the enumeration step by step as written (slow on hands
+    # Set pruned to False to run the enumeration step by step as the rules give it (slow on hands
     # with several magic cards; `compare.py --literal` uses it).
     pruned = True
 

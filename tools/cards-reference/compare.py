@@ -78,7 +78,7 @@ def main():
                     help="run only these corpora (repeatable)")
     ap.add_argument("--jobs", type=int, default=4)
     ap.add_argument("--literal", action="store_true",
-                    help="walk every combination as written instead of pruning failed prefixes")
+                    help="walk every combination in the rules' order instead of pruning failed prefixes")
     ap.add_argument("--mismatches", default="build/cards-mismatches.jsonl",
                     help="file that receives every differing request and both answers")
     args = ap.parse_args()

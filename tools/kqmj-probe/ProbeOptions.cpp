@@ -1,8 +1,9 @@
 #include "tools/kqmj-probe/ProbeOptions.h"
 
+#include "engine/cli/Checks.h"
+
 #include <arpa/inet.h>
 
-#include <charconv>
 #include <cstdint>
 #include <limits>
 
@@ -10,102 +11,115 @@ namespace kqprobe {
 
 namespace {
 
-engine::Result<std::int64_t> number(
-    const std::string& option, const std::string& text, std::int64_t low, std::int64_t high)
+// The missions take the address as inet_pton reads it: no host names.
+const CLI::Validator numeric_ipv4 { [](std::string& text) {
+                                       in_addr parsed {};
+                                       return inet_pton(AF_INET, text.c_str(), &parsed) == 1
+                                           ? std::string()
+                                           : "needs a numeric IPv4 address, not \"" + text + "\"";
+                                   },
+    "IPV4" };
+
+// What every command that signs in first takes: the WeChat profile it signs in (or registers) with.
+void declare_sign_in(CLI::App& command, ProbeOptions& options)
 {
-    std::int64_t value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || value < low || value > high)
-        return engine::Error::with_message(option + " needs a number from " + std::to_string(low) + " to "
-            + std::to_string(high) + ", not \"" + text + "\"");
-    return value;
+    command.add_option("--openid", options.openid, "WeChat openid to sign in with");
+    command.add_option("--nickname", options.nickname, "nickname to register with");
+    command.add_option("--gender", options.gender, "gender to register with")->check(CLI::Range(0, 255));
+    command.add_option("--head", options.head_url, "head image URL to register with");
 }
 
-struct Command_ {
+void declare_user(CLI::App& command, ProbeOptions& options)
+{
+    command.add_option("--user", options.user_id, "user id asked about (default: the signed-in one)")
+        ->check(CLI::Range(std::int64_t { 0 }, std::int64_t { std::numeric_limits<std::uint32_t>::max() }));
+}
+
+void declare_login(CLI::App& command, ProbeOptions& options)
+{
+    declare_sign_in(command, options);
+    command.get_option("--openid")->required();
+}
+
+void declare_profile(CLI::App& command, ProbeOptions& options)
+{
+    declare_login(command, options);
+    declare_user(command, options);
+}
+
+void declare_notice(CLI::App& command, ProbeOptions& options)
+{
+    command.add_option("--key", options.keys, "notice key, in the order asked (repeatable)")->required();
+}
+
+void declare_records(CLI::App& command, ProbeOptions& options)
+{
+    declare_sign_in(command, options);
+    declare_user(command, options);
+    command.add_option("--record", options.record_id, "room record whose rounds are asked for")
+        ->check(CLI::Range(std::int64_t { 0 }, std::int64_t { std::numeric_limits<std::int32_t>::max() }));
+}
+
+void declare_game_logon(CLI::App& command, ProbeOptions& options)
+{
+    declare_login(command, options);
+    // Any value of the server list's type bits; 0 (an ordinary room) and 8 (private rooms) are
+    // the two this client plays.
+    command.add_option("--type", options.server_type, "game server type: 0 an ordinary room, 8 private rooms")
+        ->capture_default_str()
+        ->check(CLI::Range(0, 65535));
+}
+
+struct CommandEntry {
     const char* name;
+    const char* about;
     Command command;
+    void (*declare)(CLI::App& command, ProbeOptions& options);
 };
-constexpr Command_ kCommands[] = {
-    { "login", Command::Login },
-    { "profile", Command::Profile },
-    { "notice", Command::Notice },
-    { "records", Command::Records },
-    { "game-logon", Command::GameLogon },
+constexpr CommandEntry kCommands[] = {
+    { "login", "sign in (registering when new) as the logon scene does", Command::Login, declare_login },
+    { "profile", "sign in, then ask for a player's profile", Command::Profile, declare_profile },
+    { "notice", "ask for notices by key", Command::Notice, declare_notice },
+    { "records", "ask for room records (signing in first with --openid)", Command::Records, declare_records },
+    { "game-logon", "sign in, log on to the emptiest game server of a type, quick-sit, stand up and leave",
+        Command::GameLogon, declare_game_logon },
 };
+
+void declare_options(CLI::App& app, ProbeOptions& options)
+{
+    // Options of the program itself may come before or after the command.
+    app.fallthrough();
+    app.require_subcommand(1);
+    app.footer("Run \"kqmj-probe COMMAND --help\" for the options of a command.");
+    app.add_option("--address", options.address, "logon server address (numeric IPv4)")
+        ->required()
+        ->check(numeric_ipv4);
+    app.add_option("--port", options.port, "logon server port")->required()->check(engine::cli::connect_port);
+    app.add_option("--timeout", options.timeout_seconds, "seconds to wait for each answer")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 3600));
+    app.add_option("--config", options.config_dir, "deployment settings folder (cipher.json, logon.json)")
+        ->capture_default_str();
+    app.add_option("--logon-config", options.logon_config,
+        "file with the WeChat-account password (default: the deployment's logon.json)");
+    for (const CommandEntry& entry : kCommands) {
+        CLI::App* command = app.add_subcommand(entry.name, entry.about);
+        entry.declare(*command, options);
+        command->callback([&options, &entry] { options.command = entry.command; });
+    }
+}
+
+constexpr engine::cli::Declaration<ProbeOptions> kCommandLine { "kqmj-probe",
+    "Runs the client's logon-server missions and game-server logon headless; prints one JSON line per result.",
+    declare_options };
 
 } // namespace
 
-const char* ProbeOptions::usage()
-{
-    return "usage:\n"
-           "  kqmj-probe login   --address A --port P --openid X [--nickname N] [--gender G] [--head URL]\n"
-           "  kqmj-probe profile --address A --port P --openid X [--user ID]\n"
-           "  kqmj-probe notice  --address A --port P --key K [--key K ...]\n"
-           "  kqmj-probe records --address A --port P [--openid X] [--user ID] [--record R]\n"
-           "  kqmj-probe game-logon --address A --port P --openid X [--type 0|8]\n"
-           "options of every command: --timeout SECONDS (15), --logon-config PATH (config/logon.json)\n";
-}
-
 engine::Result<ProbeOptions> ProbeOptions::parse(const std::vector<std::string>& arguments)
 {
-    if (arguments.empty())
-        return engine::Error::with_message("no command");
-    ProbeOptions options;
-    bool known = false;
-    for (const Command_& entry : kCommands) {
-        if (arguments[0] == entry.name) {
-            options.command = entry.command;
-            known = true;
-        }
-    }
-    if (!known)
-        return engine::Error::with_message("unknown command \"" + arguments[0] + "\"");
-
-    for (std::size_t i = 1; i < arguments.size(); i += 2) {
-        const std::string& option = arguments[i];
-        if (i + 1 >= arguments.size())
-            return engine::Error::with_message(option + " needs a value");
-        const std::string& value = arguments[i + 1];
-        if (option == "--address") {
-            in_addr parsed {};
-            if (inet_pton(AF_INET, value.c_str(), &parsed) != 1)
-                return engine::Error::with_message("--address needs a numeric IPv4 address, not \"" + value + "\"");
-            options.address = value;
-        } else if (option == "--port") {
-            options.port = static_cast<int>(TRY(number(option, value, 1, 65535)));
-        } else if (option == "--openid") {
-            options.openid = value;
-        } else if (option == "--nickname") {
-            options.nickname = value;
-        } else if (option == "--gender") {
-            options.gender = static_cast<int>(TRY(number(option, value, 0, 255)));
-        } else if (option == "--head") {
-            options.head_url = value;
-        } else if (option == "--key") {
-            options.keys.push_back(value);
-        } else if (option == "--user") {
-            options.user_id = TRY(number(option, value, 0, std::numeric_limits<std::uint32_t>::max()));
-        } else if (option == "--record") {
-            options.record_id = TRY(number(option, value, 0, std::numeric_limits<std::int32_t>::max()));
-        } else if (option == "--type") {
-            options.server_type = static_cast<int>(TRY(number(option, value, 0, 65535)));
-        } else if (option == "--timeout") {
-            options.timeout_seconds = static_cast<int>(TRY(number(option, value, 1, 3600)));
-        } else if (option == "--logon-config") {
-            options.logon_config = value;
-        } else {
-            return engine::Error::with_message("unknown option " + option);
-        }
-    }
-
-    if (options.address.empty() || options.port == 0)
-        return engine::Error::with_message("--address and --port are needed");
-    bool needs_openid = options.command == Command::Login || options.command == Command::Profile
-        || options.command == Command::GameLogon || (options.command == Command::Records && !options.user_id);
-    if (needs_openid && options.openid.empty())
-        return engine::Error::with_message("--openid is needed");
-    if (options.command == Command::Notice && options.keys.empty())
-        return engine::Error::with_message("--key is needed");
+    ProbeOptions options = TRY(engine::cli::parse_with(kCommandLine, arguments));
+    if (!options.help && options.command == Command::Records && !options.user_id && options.openid.empty())
+        return engine::Error::with_message("records needs --openid or --user", engine::cli::usage_error_status);
     return options;
 }
 

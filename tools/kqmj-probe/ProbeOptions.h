@@ -7,10 +7,15 @@
 //   kqmj-probe records --address A --port P [--openid X] [--user ID] [--record R]
 //   kqmj-probe game-logon --address A --port P --openid X [--type 0|8]
 //
-// Every command also takes --timeout SECONDS (default 15) and --logon-config PATH (the file with
-// the WeChat-account password; default: the deployment's config/logon.json).
+// Every command also takes --timeout SECONDS (default 15), --config DIR (the deployment settings
+// folder: its cipher.json and logon.json; default: config in the working directory) and
+// --logon-config PATH (the file with the WeChat-account password; default: the deployment's
+// logon.json). The commands that
+// sign in first (login, profile, records, game-logon) take the sign-in options --openid, --nickname, --gender
+// and --head. A new command is a Command value and a row in ProbeOptions.cpp's command table; a
+// new option is one line in that command's declaration.
 
-#include "engine/core/Result.h"
+#include "engine/cli/CommandLine.h"
 
 #include <optional>
 #include <string>
@@ -34,10 +39,12 @@ struct ProbeOptions {
     // The game server's type for game-logon: 0 an ordinary room, 8 a private-room server.
     int server_type { 0 };
     int timeout_seconds { 15 };
+    std::string config_dir { "config" };
     std::string logon_config;
+    engine::cli::HelpRequest help; // --help: the usage to print instead of running
 
+    // The arguments without the program name.
     static engine::Result<ProbeOptions> parse(const std::vector<std::string>& arguments);
-    static const char* usage();
 };
 
 } // namespace kqprobe

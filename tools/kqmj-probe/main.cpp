@@ -32,11 +32,9 @@ std::string make_state_folder()
 int main(int argc, char** argv)
 {
     std::signal(SIGPIPE, SIG_IGN);
-    auto parsed = kqprobe::ProbeOptions::parse(std::vector<std::string>(argv + 1, argv + argc));
-    if (parsed.is_error()) {
-        std::fprintf(stderr, "kqmj-probe: %s\n%s", parsed.error().message.c_str(), kqprobe::ProbeOptions::usage());
-        return 2;
-    }
+    auto parsed = kqprobe::ProbeOptions::parse(engine::cli::arguments(argc, argv));
+    if (auto status = engine::cli::stop_early("kqmj-probe", parsed))
+        return *status;
     // Results go to standard output; the log stays on standard error.
     std::string state = make_state_folder();
     if (state.empty()) {
@@ -44,6 +42,8 @@ int main(int argc, char** argv)
         return 1;
     }
     engine::Files::shared().set_writable_directory(state);
+    // The cipher tables and the account password come from the deployment named on the command line.
+    engine::Files::shared().set_deployment_directory(parsed.value().config_dir);
     engine::Settings::reset_shared(state + "settings.xml");
 
     int exit_code = kqprobe::run_probe(parsed.value());

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Independent logon server: the sign-in, server list, profile, notice and record conversations,
-server side, with an in-memory store, GBK texts out and record streams encoded from the text.
+server side, with an in-memory store, GBK texts out and record streams encoded by this peer.
 
 Every request is checked byte for byte against the protocol's layout (sizes, fixed values, zero
 areas, zero-filled text fields, encodings, one request at a time, who closes the link); a

@@ -53,7 +53,7 @@ class ProbeAudit:
 
     def probe(self, port, *argv):
         cmd = [self.args.probe, argv[0], "--address", "127.0.0.1", "--port", str(port),
-               "--timeout", "10"] + list(argv[1:])
+               "--timeout", "10", "--config", os.path.join(ROOT, "config")] + list(argv[1:])
         run = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
         run.stdout = run.stdout.decode("utf-8", errors="strict") if self.utf8(run.stdout) else ""
         lines = []
@@ -84,7 +84,7 @@ class ProbeAudit:
             print("   server: " + line)
         tally = [l for l in out.splitlines() if "request checks passed" in l]
         print("   server: " + (tally[-1] if tally else "no summary"))
-        self.c.check(rc == 0 and not bad, "every request the probe sent matches the text")
+        self.c.check(rc == 0 and not bad, "every request the probe sent matches the wire format")
         if self.args.keep_logs:
             print(out)
 

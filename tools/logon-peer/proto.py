@@ -1,8 +1,8 @@
-"""The logon server's records, written from the protocol's description alone.
+"""The logon server's records, written from the wire format alone.
 
 Every layout here is a packed little-endian record with fixed-size, zero-terminated text fields.
-Kept free of the C++ record headers on purpose: this module is a second reading of the same text,
-so a misreading shared by our client and our server shows up as a difference against it.
+Kept free of the C++ record headers on purpose: this module is written independently of them, so
+a misreading of the format shared by our client and our server shows up as a difference here.
 
 Each record has a builder (dict of field values -> bytes) and a reader (bytes -> dict). Readers
 never guess: they return exactly what sits at the stated offsets, so the caller can compare.

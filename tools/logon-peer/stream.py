@@ -1,4 +1,4 @@
-"""The binary stream of variable-length records and the tagged area, read from their description.
+"""The binary stream of variable-length records and the tagged area, written from their format.
 
 Stream encodings (little-endian): u8 1 byte, u16 2, int/u32 4, long long 8; a text is a 4-byte
 length and its bytes (no terminator); a nested stream likewise; a vector is a 4-byte count and

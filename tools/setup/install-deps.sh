@@ -10,7 +10,7 @@ packages=(
     libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev fonts-wqy-microhei
     libpugixml-dev libstb-dev rapidjson-dev
     libcurl4-openssl-dev libssl-dev openssl libcpp-httplib-dev
-    libopencore-amrnb-dev libsqlite3-dev
+    libopencore-amrnb-dev libsqlite3-dev libcli11-dev
 )
 
 missing=()

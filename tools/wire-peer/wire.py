@@ -1,8 +1,8 @@
-"""The framed, enciphered packet format, written from its description alone.
+"""The framed, enciphered packet format, written from the wire format alone.
 
-Kept free of the C++ code on purpose: this module is an independent reading of the wire format,
-used to check that our client engine and our servers speak what the text says rather than what
-they agree on between themselves.
+Kept free of the C++ code on purpose: this module is written independently of our network code,
+so it checks that our client engine and our servers speak the wire format rather than what they
+agree on between themselves.
 
 Packet: 8-byte header, little-endian
     @0 u8  dataKind  always 2

@@ -84,7 +84,7 @@ bool CSocketEngine::send(int mainCmd, int subCmd, void* data, int size)
         return false;
     if (!canSend(size) || (size > 0 && data == nullptr)) {
         engine::log_format(engine::LogLevel::Error, "NET: send(%d, %d) of %d bytes refused: it does not fit one packet",
-                           mainCmd, subCmd, size);
+            mainCmd, subCmd, size);
         return false;
     }
     std::uint8_t* area = m_cbSendArea.data();
@@ -100,7 +100,8 @@ int CSocketEngine::EncryptBuffer(std::uint8_t* buffer, int size, int bufferSize)
 {
     auto packet = static_cast<std::size_t>(size);
     bool first = m_dwSendPacketCount == 0;
-    ENGINE_VERIFY(packet + kqwire::cipher_padding(packet) + (first ? SIZE_TCP_KEY : 0) <= static_cast<std::size_t>(bufferSize));
+    ENGINE_VERIFY(
+        packet + kqwire::cipher_padding(packet) + (first ? SIZE_TCP_KEY : 0) <= static_cast<std::size_t>(bufferSize));
 
     if (first) {
         std::uint32_t key = kqwire::initial_key(*m_pTables, m_TimeSource());
@@ -166,21 +167,41 @@ void CSocketEngine::onSocketData(void* data, int size)
 
     int left = size;
     while (left > 0) {
-        // One read may exceed what the area holds beside the held-over bytes; feed it in pieces.
-        // Cutting always leaves fewer than SOCKET_TCP_PACKET bytes held, so each piece is large.
-        int piece = std::min(left, SIZE_TCP_BUFFER - 1 - m_nRecvSize);
-        ENGINE_VERIFY(piece > 0);
-        std::memcpy(m_cbRecvBuffer.data() + m_nRecvSize, bytes, static_cast<std::size_t>(piece));
-        m_nRecvSize += piece;
-        bytes += piece;
-        left -= piece;
-
         kept.clear();
         payloads.clear();
-        bool stream_ok = cutPackets(kept, payloads);
+        int cut = 0;
+        if (m_nRecvSize == 0) {
+            // Nothing held over: cut straight from the read and keep only its incomplete tail,
+            // which is always shorter than one packet.
+            cut = cutPackets(bytes, left, kept, payloads);
+            if (cut >= 0) {
+                int tail = left - cut;
+                ENGINE_VERIFY(tail < SIZE_TCP_BUFFER);
+                std::memcpy(m_cbRecvBuffer.data(), bytes + cut, static_cast<std::size_t>(tail));
+                m_nRecvSize = tail;
+            }
+            left = 0;
+        } else {
+            // Complete the held-over bytes. A read may exceed what the area holds beside them;
+            // feed it in pieces. Cutting always leaves fewer than SOCKET_TCP_PACKET bytes held,
+            // so each piece is large.
+            int piece = std::min(left, SIZE_TCP_BUFFER - 1 - m_nRecvSize);
+            ENGINE_VERIFY(piece > 0);
+            std::memcpy(m_cbRecvBuffer.data() + m_nRecvSize, bytes, static_cast<std::size_t>(piece));
+            m_nRecvSize += piece;
+            bytes += piece;
+            left -= piece;
+            cut = cutPackets(m_cbRecvBuffer.data(), m_nRecvSize, kept, payloads);
+            if (cut > 0) {
+                m_nRecvSize -= cut;
+                if (m_nRecvSize > 0)
+                    std::memmove(
+                        m_cbRecvBuffer.data(), m_cbRecvBuffer.data() + cut, static_cast<std::size_t>(m_nRecvSize));
+            }
+        }
         if (!deliver(kept, payloads))
             return; // the engine is gone
-        if (!stream_ok || generation != m_dwGeneration)
+        if (cut < 0 || generation != m_dwGeneration)
             break; // the connection these bytes belonged to has ended
     }
 
@@ -192,51 +213,42 @@ void CSocketEngine::onSocketData(void* data, int size)
     }
 }
 
-bool CSocketEngine::cutPackets(std::vector<KeptMessage>& kept, std::vector<std::uint8_t>& payloads)
+int CSocketEngine::cutPackets(
+    const std::uint8_t* bytes, int size, std::vector<KeptMessage>& kept, std::vector<std::uint8_t>& payloads)
 {
-    const std::uint8_t* buffer = m_cbRecvBuffer.data();
     int position = 0;
-    bool stream_ok = true;
-    while (position < m_nRecvSize) {
-        int available = m_nRecvSize - position;
-        if (available < SIZE_TCP_HEAD)
-            break;
-        std::uint8_t kind = buffer[position];
-        int packet_size = kqwire::read_u16le(buffer + position + 2);
-        if (kind != DK_MAPPED || packet_size < SIZE_TCP_HEAD || packet_size > SOCKET_TCP_PACKET) {
+    while (size - position >= SIZE_TCP_HEAD) {
+        const std::uint8_t* head = bytes + position;
+        int packet_size = kqwire::read_u16le(head + 2);
+        if (head[0] != DK_MAPPED || packet_size < SIZE_TCP_HEAD || packet_size > SOCKET_TCP_PACKET) {
             engine::log_format(engine::LogLevel::Error, "NET: bad packet header (kind %u, size %d), dropping the link",
-                               kind, packet_size);
-            stream_ok = false;
-            break;
+                head[0], packet_size);
+            disconnect(); // forgets the held-over bytes; the sink sees the shut
+            return -1;
         }
-        if (available < packet_size)
+        if (size - position < packet_size)
             break;
 
+        // Deciphered where the payload is kept, in an area with the spare bytes of the last word
+        // (they stay behind it in the store).
         ++m_dwRecvPacketCount;
-        std::memcpy(m_cbPacketArea.data(), buffer + position, static_cast<std::size_t>(packet_size));
-        if (CrevasseBuffer(m_cbPacketArea.data(), packet_size) == 0) {
+        const std::size_t at = payloads.size();
+        payloads.insert(payloads.end(), head, head + packet_size);
+        payloads.resize(at + static_cast<std::size_t>(packet_size) + kqwire::kCipherSpare);
+        if (CrevasseBuffer(payloads.data() + at, packet_size) == 0) {
             engine::log_error("NET: packet check failed, dropping the link");
-            stream_ok = false;
-            break;
+            disconnect();
+            return -1;
         }
         KeptMessage message {};
-        message.mainCmd = kqwire::read_u16le(m_cbPacketArea.data() + 4);
-        message.subCmd = kqwire::read_u16le(m_cbPacketArea.data() + 6);
-        message.offset = payloads.size();
+        message.mainCmd = kqwire::read_u16le(payloads.data() + at + 4);
+        message.subCmd = kqwire::read_u16le(payloads.data() + at + 6);
+        message.offset = at + SIZE_TCP_HEAD;
         message.size = packet_size - SIZE_TCP_HEAD;
-        payloads.insert(payloads.end(), m_cbPacketArea.begin() + SIZE_TCP_HEAD, m_cbPacketArea.begin() + packet_size);
         kept.push_back(message);
         position += packet_size;
     }
-
-    if (!stream_ok) {
-        disconnect(); // forgets the held-over bytes; the sink sees the shut
-        return false;
-    }
-    m_nRecvSize -= position;
-    if (position > 0 && m_nRecvSize > 0)
-        std::memmove(m_cbRecvBuffer.data(), buffer + position, static_cast<std::size_t>(m_nRecvSize));
-    return true;
+    return position;
 }
 
 bool CSocketEngine::deliver(const std::vector<KeptMessage>& kept, std::vector<std::uint8_t>& payloads)
@@ -250,7 +262,7 @@ bool CSocketEngine::deliver(const std::vector<KeptMessage>& kept, std::vector<st
                 m_pSocketEngineSink->onEventTCPHeartTick();
         } else {
             engine::log_format(engine::LogLevel::Debug, "REV- --main command---- %d -- Sub Command ----%d---",
-                               message.mainCmd, message.subCmd);
+                message.mainCmd, message.subCmd);
             if (m_pSocketEngineSink
                 && !m_pSocketEngineSink->onEventTCPSocketRead(message.mainCmd, message.subCmd, payload, message.size)) {
                 if (!*alive)

@@ -63,13 +63,15 @@ private:
     struct KeptMessage {
         std::uint16_t mainCmd;
         std::uint16_t subCmd;
-        std::size_t offset; // into the payload store
+        std::size_t offset; // of the payload in the payload store (the header is before it)
         int size;
     };
 
     void resetConnectionState();
-    // Cuts the packets of the held bytes; false when the stream was bad and the link dropped.
-    bool cutPackets(std::vector<KeptMessage>& kept, std::vector<std::uint8_t>& payloads);
+    // Cuts the whole packets at the front of `bytes` and deciphers them into the payload store;
+    // the bytes they took, or -1 when the stream was bad and the link dropped.
+    int cutPackets(
+        const std::uint8_t* bytes, int size, std::vector<KeptMessage>& kept, std::vector<std::uint8_t>& payloads);
     // False when the engine was destroyed meanwhile.
     bool deliver(const std::vector<KeptMessage>& kept, std::vector<std::uint8_t>& payloads);
 
@@ -90,7 +92,6 @@ private:
     // Cleared by the destructor; a read checks it after every sink call.
     std::shared_ptr<bool> m_pAlive;
     std::array<std::uint8_t, SOCKET_TCP_PACKET + kqwire::kCipherSpare> m_cbSendArea {};
-    std::array<std::uint8_t, SOCKET_TCP_PACKET + kqwire::kCipherSpare> m_cbPacketArea {};
     // Reused between reads so that steady traffic does not allocate.
     std::vector<KeptMessage> m_KeptSpare;
     std::vector<std::uint8_t> m_PayloadSpare;

@@ -6,7 +6,6 @@
 #include <rapidjson/document.h>
 
 #include <cstdlib>
-#include <filesystem>
 
 namespace kqwire {
 
@@ -84,14 +83,7 @@ std::string find_cipher_file()
 {
     if (const char* env = std::getenv("KQMJ_CIPHER_FILE"); env && *env)
         return env; // named explicitly: a missing file is an error worth logging, not a fallback
-    std::string found = engine::Files::shared().full_path("config/cipher.json");
-    if (!found.empty())
-        return found;
-#ifdef KQ_DEFAULT_CIPHER_FILE
-    if (std::filesystem::exists(KQ_DEFAULT_CIPHER_FILE))
-        return KQ_DEFAULT_CIPHER_FILE;
-#endif
-    return {};
+    return engine::Files::shared().deployment_file("cipher.json");
 }
 
 const CipherTables& cipher_tables()
@@ -99,7 +91,7 @@ const CipherTables& cipher_tables()
     static const CipherTables tables = [] {
         std::string path = find_cipher_file();
         if (path.empty()) {
-            engine::log_warning("NET: no config/cipher.json found, using the built-in cipher tables");
+            engine::log_warning("NET: no cipher.json in the deployment folder, using the built-in cipher tables");
             return builtin_cipher_tables();
         }
         auto loaded = load_cipher_file(path);

@@ -24,8 +24,9 @@ engine::Result<CipherTables> load_cipher_file(const std::string& path);
 // The tables compiled into the program; equal to the committed config/cipher.json.
 CipherTables builtin_cipher_tables();
 
-// Where the deployment's file is looked for: $KQMJ_CIPHER_FILE, then the resource search paths
-// ("config/cipher.json"), then the source tree's config folder. "" when none exists.
+// Where the deployment's file is looked for: $KQMJ_CIPHER_FILE, then the deployment folder the
+// program named (engine::Files::deployment_file), then "config/cipher.json" on the resource
+// search paths. "" when none exists.
 std::string find_cipher_file();
 
 // The process-wide tables: read once, on first use, from find_cipher_file(); the built-in

@@ -9,7 +9,6 @@
 #include <rapidjson/document.h>
 
 #include <cstdlib>
-#include <filesystem>
 
 namespace weixin_account {
 
@@ -67,31 +66,30 @@ std::string find_logon_config()
 {
     if (const char* env = std::getenv("KQMJ_LOGON_CONFIG"); env && *env)
         return env;
-    std::string found = engine::Files::shared().full_path("config/logon.json");
-    if (!found.empty())
-        return found;
-#ifdef KQ_DEFAULT_LOGON_CONFIG
-    if (std::filesystem::exists(KQ_DEFAULT_LOGON_CONFIG))
-        return KQ_DEFAULT_LOGON_CONFIG;
-#endif
-    return {};
+    return engine::Files::shared().deployment_file("logon.json");
 }
 
 const std::string& deployment_password()
 {
-    static const std::string password = [] {
-        std::string path = find_logon_config();
-        if (path.empty()) {
-            engine::log_error("LOGON: no config/logon.json found: WeChat accounts sign in without a password");
-            return std::string();
-        }
-        auto loaded = load_password(path);
-        if (loaded.is_error()) {
-            engine::log_error(loaded.error().message);
-            return std::string();
-        }
-        return loaded.release_value();
-    }();
+    // Read again only when the file found changes (the program named another deployment folder).
+    static std::string read_from;
+    static std::string password;
+    static bool read = false;
+    std::string path = find_logon_config();
+    if (read && path == read_from)
+        return password;
+    read = true;
+    read_from = path;
+    password.clear();
+    if (path.empty()) {
+        engine::log_error("LOGON: no logon.json in the deployment folder: WeChat accounts sign in without a password");
+        return password;
+    }
+    auto loaded = load_password(path);
+    if (loaded.is_error())
+        engine::log_error(loaded.error().message);
+    else
+        password = loaded.release_value();
     return password;
 }
 

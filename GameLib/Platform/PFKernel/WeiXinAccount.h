@@ -32,11 +32,12 @@ CMD_GP_RegisterAccounts register_request(
 // The one password of every account made from a WeChat user id, a deployment setting: the
 // "wechat_password" of config/logon.json, which the logon server reads too.
 engine::Result<std::string> load_password(const std::string& logon_json_path);
-// Where that file is looked for: $KQMJ_LOGON_CONFIG, then the resource search paths
-// ("config/logon.json"), then the source tree's config folder. "" when none exists.
+// Where that file is looked for: $KQMJ_LOGON_CONFIG, then the deployment folder the program
+// named (engine::Files::deployment_file), then "config/logon.json" on the resource search paths.
+// "" when none exists.
 std::string find_logon_config();
-// The deployment's password, read once on first use; "" (logged) when the file is missing or
-// has none.
+// The deployment's password, read on first use and again when the file found changes; ""
+// (logged) when the file is missing or has none. Main thread only.
 const std::string& deployment_password();
 
 // What a refusal of the sign-in leads to. An unknown account (code 1 or 3) is registered, but

@@ -114,6 +114,20 @@ TEST_F(SkinReader, each_end_element_closes_exactly_one_record)
 TEST_F(SkinReader, a_file_loading_itself_is_read_once)
 {
     EXPECT_EQ(log().count("Skin/Loaded.xml is already being read"), 1u);
+    // Read once, whole, and the including file goes on after it.
+    ASSERT_NE(skin("FromLoaded"), nullptr);
+    EXPECT_EQ(childNames(skin("FromLoaded")), (std::vector<std::string> { "LoadedTitle" }));
+    EXPECT_NE(skin("AfterLoad"), nullptr);
+    EXPECT_EQ(WidgetManager::Instance().getSkinCount(), 6u);
+
+    // The guard only lasts while the file is being read: read on its own later, it loads again.
+    WidgetManager::Instance().clearWidgetSkin();
+    skins("Skin/Loaded.xml");
+    EXPECT_EQ(log().count("Skin/Loaded.xml is already being read"), 2u);
+    ASSERT_NE(skin("FromLoaded"), nullptr);
+    EXPECT_EQ(childNames(skin("FromLoaded")), (std::vector<std::string> { "LoadedTitle" }));
+    EXPECT_EQ(childNames(skin("Icon")), (std::vector<std::string> { "NotTheIcon" }));
+    EXPECT_EQ(WidgetManager::Instance().getSkinCount(), 2u);
 }
 
 TEST_F(SkinReader, clearing_the_skins_empties_the_registry)

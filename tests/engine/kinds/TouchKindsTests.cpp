@@ -275,19 +275,26 @@ TEST_F(PressRules, a_clipping_panel_hides_the_part_of_a_button_outside_it)
 TEST_F(PressRules, a_button_may_remove_itself_when_pressed)
 {
     FrameDriver driver;
-    engine::TextureCache::shared().add_image(solid(100, 50, white), "face.png");
+    // Under the button, so a later tap shows where touches go once the button is gone.
+    Pressable below(Kind::Button, driver.scene());
     Button* button = Button::create("face.png");
     button->set_position(centre);
     driver.scene().add_child(button);
-    button->add_touch_event_listener([](engine::Ref* sender, Widget::TouchEventType type) {
+    std::string removed_events;
+    button->add_touch_event_listener([&removed_events](engine::Ref* sender, Widget::TouchEventType type) {
+        removed_events += "BMEC"[static_cast<int>(type)];
         if (type == Widget::TouchEventType::Ended)
             static_cast<engine::Node*>(sender)->remove_from_parent();
     });
     driver.run_frames(1);
     driver.tap(centre);
     driver.run_frames(2);
-    EXPECT_EQ(driver.scene().children_count(), 0u);
-    driver.tap(centre); // nothing left to press: no crash, nothing claimed
+    EXPECT_EQ(removed_events, "BE");
+    EXPECT_EQ(below.events(), "") << "the button on top took the first tap";
+    EXPECT_EQ(driver.scene().children_count(), 1u);
+    driver.tap(centre);
+    EXPECT_EQ(removed_events, "BE") << "a removed button is never touched again";
+    EXPECT_EQ(below.events(), "BE") << "the next tap goes to what is under it now";
 }
 
 TEST_F(PressRules, dragging_a_list_from_a_button_scrolls_and_cancels_the_press)

@@ -38,3 +38,27 @@ TEST(Files, atomic_write_replaces_whole_content_with_the_requested_mode)
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_FALSE(std::filesystem::exists(path + ".tmp." + std::to_string(::getpid())));
 }
+
+TEST(Files, deployment_files_come_from_the_named_folder_before_the_search_paths)
+{
+    std::string folder = fresh_test_folder();
+    Files files;
+    ASSERT_FALSE(files.write(folder + "deploy/logon.json", "named").is_error());
+    ASSERT_FALSE(files.write(folder + "pack/config/logon.json", "packed").is_error());
+    ASSERT_FALSE(files.write(folder + "pack/config/cipher.json", "packed cipher").is_error());
+    files.set_search_paths({ folder + "pack" });
+
+    EXPECT_EQ(files.deployment_file("logon.json"), folder + "pack/config/logon.json") << "no folder named yet";
+    files.set_deployment_directory(folder + "deploy");
+    EXPECT_EQ(files.deployment_directory(), folder + "deploy/");
+    EXPECT_EQ(files.deployment_file("logon.json"), folder + "deploy/logon.json");
+    EXPECT_EQ(files.deployment_file("cipher.json"), folder + "pack/config/cipher.json") << "not in the named folder";
+    EXPECT_EQ(files.deployment_file("servers.json"), "");
+
+    // A relative folder is taken against the working directory of the moment it is named.
+    const auto before = std::filesystem::current_path();
+    std::filesystem::current_path(folder);
+    files.set_deployment_directory("deploy");
+    std::filesystem::current_path(before);
+    EXPECT_EQ(files.deployment_file("logon.json"), folder + "deploy/logon.json");
+}

@@ -145,6 +145,7 @@ TEST_F(GameTables, a_private_room_server_ignores_the_quick_sit)
     start([](kqsrv::game::GameSettings& s) { s.server_type = kqsrv::game::kServerTypePrivate; });
     std::uint32_t a = 0;
     auto peer = player("oPrivate", &a);
+    EXPECT_EQ(next(*peer).sub, 401) << "the private-room prompt";
     ASSERT_FALSE(peer->send(3, 3, sit_request()).is_error());
     auto reply = peer->receive(std::chrono::milliseconds(300));
     EXPECT_TRUE(reply.is_error()) << "answered with (" << reply.value().main << ", " << reply.value().sub << ")";

@@ -1,6 +1,7 @@
 // The kqmj-server executable: announces its listeners, serves, and stops cleanly on a signal.
 
 #include "TestCertificates.h"
+#include "tests/engine/platform/TestFolder.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -127,6 +128,30 @@ TEST(ServerApp, announces_both_oauth_listeners_serves_and_stops_on_sigterm)
 
     ASSERT_EQ(::kill(server.pid, SIGTERM), 0);
     EXPECT_EQ(server.wait_exit(), 0);
+}
+
+TEST(ServerApp, https_without_a_configured_pair_serves_with_a_throwaway_one_in_the_data_folder)
+{
+    std::string data = fresh_test_folder() + "data";
+    Child server;
+    // The shipped config folder has no tls/ pair.
+    ASSERT_TRUE(server.start({ "--oauth-tls-port", "0", "--config", std::string(KQ_SOURCE_DIR) + "/config", "--data",
+                               data }));
+    int https_port = port_of(server.read_line(), "oauth-tls");
+    ASSERT_GT(https_port, 0);
+    httplib::SSLClient tls("127.0.0.1", https_port);
+    tls.set_ca_cert_path((data + "/tls/oauth.crt").c_str());
+    tls.enable_server_certificate_verification(true);
+    auto head = tls.Get("/headimg/oKQMJ0000000000000000000001/46");
+    ASSERT_TRUE(head) << httplib::to_string(head.error());
+    EXPECT_EQ(head->status, 200);
+    ASSERT_EQ(::kill(server.pid, SIGTERM), 0);
+    EXPECT_EQ(server.wait_exit(), 0);
+
+    Child given;
+    ASSERT_TRUE(given.start({ "--oauth-tls-port", "0", "--config", std::string(KQ_SOURCE_DIR) + "/config", "--data",
+                              data, "--tls-cert", data + "/missing.crt" }));
+    EXPECT_EQ(given.wait_exit(), 1) << "a pair named on the command line is never replaced";
 }
 
 TEST(ServerApp, refuses_bad_options)
