@@ -101,6 +101,8 @@ protected:
         PlatformFixture::SetUp();
         m_saved_paths = engine::Files::shared().search_paths();
         engine::Files::shared().set_search_paths({ std::string(KQ_SOURCE_DIR) + "/resources/" });
+        // The deployment settings the desktop host names with --config (cipher tables, logon.json).
+        engine::Files::shared().set_deployment_directory(std::string(KQ_SOURCE_DIR) + "/config");
         engine::TextureCache::shared().clear();
         engine::SpriteFrameCache::shared().clear();
         audio = &engine::backend::install_for_tests();
