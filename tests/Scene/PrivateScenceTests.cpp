@@ -179,6 +179,14 @@ TEST_F(PrivateScence, create_sends_the_chosen_rules_once_the_room_server_is_read
     CServerItem* item = KQScenceManager::pInstance()->getGameManager()->GetServerItem();
     EXPECT_TRUE(gametest::deliver(*item, MDM_GR_PRIVATE, SUB_GF_PRIVATE_END, end));
     EXPECT_EQ(UserInfo::Instance().getPrivateInGameServerID(), -1);
+
+    // Private information with nothing pending sends nothing but names the server again.
+    CMD_GR_Private_Info info {};
+    panel().OnSocketSubPrivateInfo(&info);
+    EXPECT_EQ(UserInfo::Instance().getPrivateInGameServerID(), 12);
+    driver().run_for(0.2f);
+    EXPECT_EQ(rooms.received(MDM_GR_PRIVATE, SUB_GR_CREATE_PRIVATE).size(), 1u);
+    EXPECT_TRUE(rooms.received(MDM_GR_PRIVATE, SUB_GR_JOIN_PRIVATE).empty());
 }
 
 TEST_F(PrivateScence, the_join_pad_takes_six_digits_and_joins_the_room_on_the_server_its_number_names)
