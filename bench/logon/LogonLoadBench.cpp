@@ -32,10 +32,17 @@ constexpr int kClients = 200;
 struct LoadServer {
     explicit LoadServer(const std::filesystem::path& data)
     {
-        auto config = kqsrv::load_logon_config((std::getenv("KQ_BENCH_CONFIG") ? std::string(std::getenv("KQ_BENCH_CONFIG")) : std::string(KQ_SOURCE_DIR) + "/config"));
+        auto config
+            = kqsrv::load_logon_config((std::getenv("KQ_BENCH_CONFIG") ? std::string(std::getenv("KQ_BENCH_CONFIG"))
+                                                                       : std::string(KQ_SOURCE_DIR) + "/config"));
         if (config.is_error())
             return;
         password = config.value().settings.wechat_password;
+        // No game part runs here, so the deployment's port-0 entry would be left out of the list.
+        for (auto& server : config.value().server_list.servers) {
+            if (server.port == 0)
+                server.port = 18490;
+        }
         auto store = kqsrv::LogonStore::open(data, config.value().settings.password_iterations);
         if (store.is_error())
             return;
@@ -66,9 +73,9 @@ bool visit(std::uint16_t port, const std::string& password, int client)
         return false;
     std::vector<std::uint8_t> own(4);
     kqwire::write_u32le(own.data(), outcome.value().success->userId);
-    auto replies = kqsrv::call(port, { { SUB_GP_QUERY_INDIVIDUAL, own },
-                                       { SUB_GP_QUERY_NOTICE, notice_request("KQ_QF_NOTICE") },
-                                       { SUB_GP_QUERY_NOTICE, notice_request("GameScriptNotic") } });
+    auto replies = kqsrv::call(port,
+        { { SUB_GP_QUERY_INDIVIDUAL, own }, { SUB_GP_QUERY_NOTICE, notice_request("KQ_QF_NOTICE") },
+            { SUB_GP_QUERY_NOTICE, notice_request("GameScriptNotic") } });
     return !replies.is_error() && replies.value()[0].sub == SUB_GP_USER_INDIVIDUAL
         && replies.value()[1].sub == SUB_GP_PUBLIC_NOTICE && replies.value()[2].sub == SUB_GP_PUBLIC_NOTICE;
 }

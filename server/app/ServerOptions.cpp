@@ -14,6 +14,12 @@ void declare_options(CLI::App& app, ServerOptions& options)
 {
     using engine::cli::listen_port;
     app.add_option("--logon-port", options.logon_port, "logon server port")->check(listen_port);
+    app.add_option("--game-port", options.game_port, "game server port")->check(listen_port);
+    app.add_option("--game-server-id", options.game_server_id, "game server id (default: config/game.json)")
+        ->check(CLI::Range(1, 65535));
+    app.add_option("--game-type", options.game_type,
+                   "game server type, 0 an ordinary room or 8 private rooms (default: config/game.json)")
+        ->check(CLI::IsMember({ 0, 8 }));
     app.add_option("--oauth-port", options.oauth_port, "WeChat OAuth stub port (http)")->check(listen_port);
     app.add_option("--oauth-tls-port", options.oauth_tls_port, "WeChat OAuth stub port (https)")->check(listen_port);
     // Without either, and with no pair in <config>/tls/, https makes a throw-away pair in <data>/tls/.

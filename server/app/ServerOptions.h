@@ -15,6 +15,9 @@ struct ServerOptions {
     std::optional<int> oauth_port; // --oauth-port N (0 = a free port)
     std::optional<int> logon_port; // --logon-port N (0 = a free port)
     std::optional<int> oauth_tls_port; // --oauth-tls-port N
+    std::optional<int> game_port; // --game-port N (0 = a free port)
+    std::optional<int> game_server_id; // --game-server-id ID (default: config/game.json)
+    std::optional<int> game_type; // --game-type 0|8 (default: config/game.json)
     std::string tls_certificate; // --tls-cert FILE (default <config>/tls/oauth.crt)
     std::string tls_key; // --tls-key FILE (default <config>/tls/oauth.key)
     // Whether --tls-cert or --tls-key was given: only a pair left to the defaults may be replaced

@@ -4,6 +4,8 @@
 #include "engine/core/Log.h"
 #include "server/app/ServerOptions.h"
 #include "server/core/DeploymentCipher.h"
+#include "server/game/GameLaunch.h"
+#include "server/logon/LogonConfig.h"
 #include "server/logon/LogonLaunch.h"
 #include "server/oauth/OAuthServer.h"
 #include "server/oauth/TlsFiles.h"
@@ -66,6 +68,43 @@ int main(int argc, char** argv)
         tables = loaded.release_value();
     }
 
+    // The logon part and the game part check players against one store; opened once when both run.
+    std::shared_ptr<kqsrv::LogonStore> store;
+    if (options.logon_port && options.game_port) {
+        auto settings = kqsrv::load_logon_settings(options.config_dir);
+        auto opened = settings.is_error()
+            ? engine::Result<std::unique_ptr<kqsrv::LogonStore>>(settings.release_error())
+            : kqsrv::LogonStore::open(options.data_dir, settings.value().password_iterations);
+        if (opened.is_error()) {
+            std::fprintf(stderr, "kqmj-server: %s\n", opened.error().message.c_str());
+            return 1;
+        }
+        store = opened.release_value();
+    }
+
+    // The game part first: the logon part's server list names its real port.
+    std::unique_ptr<kqsrv::game::GameServer> game;
+    if (options.game_port) {
+        kqsrv::game::GameLaunch launch;
+        launch.config_dir = options.config_dir;
+        launch.data_dir = options.data_dir;
+        launch.host = options.host;
+        launch.port = static_cast<std::uint16_t>(*options.game_port);
+        if (options.game_server_id)
+            launch.server_id = static_cast<std::uint16_t>(*options.game_server_id);
+        if (options.game_type)
+            launch.server_type = static_cast<std::uint16_t>(*options.game_type);
+        launch.store = store;
+        launch.tables = tables;
+        auto started = kqsrv::game::launch_game_server(launch);
+        if (started.is_error()) {
+            std::fprintf(stderr, "kqmj-server: %s\n", started.error().message.c_str());
+            return 1;
+        }
+        game = started.release_value();
+        announce("game", options.host, game->port());
+    }
+
     std::unique_ptr<kqsrv::LogonServer> logon;
     if (options.logon_port) {
         kqsrv::LogonLaunch launch;
@@ -74,6 +113,12 @@ int main(int argc, char** argv)
         launch.data_dir = options.data_dir;
         launch.host = options.host;
         launch.port = static_cast<std::uint16_t>(*options.logon_port);
+        launch.store = store;
+        if (game) {
+            kqsrv::game::GameServer* part = game.get();
+            launch.local_game = kqsrv::LocalGamePart { options.host, part->port(), part->settings().server_id,
+                part->settings().server_type, [part] { return part->online_count(); } };
+        }
         auto started = kqsrv::launch_logon_server(launch);
         if (started.is_error()) {
             std::fprintf(stderr, "kqmj-server: %s\n", started.error().message.c_str());
@@ -120,7 +165,7 @@ int main(int argc, char** argv)
             announce("oauth-tls", options.host, port.value());
         }
     }
-    if (!oauth && !logon) {
+    if (!oauth && !logon && !game) {
         std::fprintf(stderr, "kqmj-server: nothing to run\n%s", kqsrv::ServerOptions::usage().c_str());
         return engine::cli::usage_error_status;
     }
@@ -132,6 +177,8 @@ int main(int argc, char** argv)
         oauth->stop();
     if (logon)
         logon->stop();
+    if (game)
+        game->stop();
     engine::log_info("SERVER: stopped");
     return 0;
 }

@@ -4,6 +4,7 @@
 
 #include "engine/core/Log.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
@@ -23,6 +24,13 @@ constexpr std::size_t kReadChunk = 64 * 1024;
 // Bytes read from one session per wake-up, so one busy peer cannot starve the others.
 constexpr std::size_t kReadBudget = 256 * 1024;
 
+// How often silent sessions are looked for: a tenth of the allowed silence, so a session is
+// closed at most 10% late, but never more than once every 10 ms or less than once a second.
+std::chrono::milliseconds silence_sweep_interval(std::chrono::milliseconds silence)
+{
+    return std::clamp(silence / 10, std::chrono::milliseconds(10), std::chrono::milliseconds(1000));
+}
+
 std::uint32_t handler_key(std::uint16_t main, std::uint16_t sub)
 {
     return (static_cast<std::uint32_t>(main) << 16) | sub;
@@ -36,6 +44,15 @@ std::string peer_text(const sockaddr_in& address)
 }
 
 } // namespace
+
+bool refuse_session(Session& session, const char* part, const char* format, std::va_list args)
+{
+    char reason[256];
+    std::vsnprintf(reason, sizeof reason, format, args);
+    engine::log_format(engine::LogLevel::Warning, "%s: session %llu from %s: %s, closing", part,
+        static_cast<unsigned long long>(session.id()), session.peer().c_str(), reason);
+    return false;
+}
 
 // --- Session ---
 
@@ -53,18 +70,19 @@ bool Session::send(std::uint16_t main, std::uint16_t sub, std::span<const std::u
         return false;
     if (!m_cipher.keyed) {
         engine::log_format(engine::LogLevel::Warning, "SRV: %s: no send to session %llu before its first packet",
-                           m_server.m_config.name.c_str(), static_cast<unsigned long long>(m_id));
+            m_server.m_config.name.c_str(), static_cast<unsigned long long>(m_id));
         return false;
     }
     if (payload.size() > kMaxPayload) {
         engine::log_format(engine::LogLevel::Error, "SRV: %s: (%u, %u) payload of %zu bytes does not fit a packet",
-                           m_server.m_config.name.c_str(), main, sub, payload.size());
+            m_server.m_config.name.c_str(), main, sub, payload.size());
         return false;
     }
     std::size_t waiting = m_out.size() - m_out_sent;
     if (waiting + SIZE_TCP_HEAD + payload.size() > m_server.m_config.max_send_queue) {
-        engine::log_format(engine::LogLevel::Warning, "SRV: %s: session %llu does not read (%zu bytes waiting), closing",
-                           m_server.m_config.name.c_str(), static_cast<unsigned long long>(m_id), waiting);
+        engine::log_format(engine::LogLevel::Warning,
+            "SRV: %s: session %llu does not read (%zu bytes waiting), closing", m_server.m_config.name.c_str(),
+            static_cast<unsigned long long>(m_id), waiting);
         m_dead = true;
         return false;
     }
@@ -150,8 +168,8 @@ engine::Result<void> Server::open_listener()
         if (::epoll_ctl(m_epoll_fd, EPOLL_CTL_ADD, fd, &event) < 0)
             return engine::Error::from_errno("epoll_ctl");
     }
-    engine::log_format(engine::LogLevel::Info, "SRV: %s listening on %s:%u", m_config.name.c_str(),
-                       m_config.host.c_str(), m_port);
+    engine::log_format(
+        engine::LogLevel::Info, "SRV: %s listening on %s:%u", m_config.name.c_str(), m_config.host.c_str(), m_port);
     return {};
 }
 
@@ -236,16 +254,13 @@ void Server::stop()
 engine::Result<void> Server::run()
 {
     m_loop_thread = std::this_thread::get_id();
-    m_next_heartbeat = std::chrono::steady_clock::now() + m_config.heartbeat_interval;
+    auto started = std::chrono::steady_clock::now();
+    m_next_heartbeat = started + m_config.heartbeat_interval;
+    m_next_silence_sweep = started + silence_sweep_interval(m_config.silence_timeout);
     std::vector<epoll_event> events(64);
     while (!m_stop) {
-        int timeout = -1;
-        if (m_config.heartbeat_interval.count() > 0) {
-            auto until = m_next_heartbeat - std::chrono::steady_clock::now();
-            timeout = static_cast<int>(std::max<std::int64_t>(
-                0, std::chrono::ceil<std::chrono::milliseconds>(until).count()));
-        }
-        int count = ::epoll_wait(m_epoll_fd, events.data(), static_cast<int>(events.size()), timeout);
+        int count = ::epoll_wait(
+            m_epoll_fd, events.data(), static_cast<int>(events.size()), next_wait(std::chrono::steady_clock::now()));
         if (count < 0) {
             if (errno == EINTR)
                 continue;
@@ -276,9 +291,14 @@ engine::Result<void> Server::run()
             if ((flags & EPOLLOUT) && !session->m_dead)
                 flush_session(*session);
         }
-        if (m_config.heartbeat_interval.count() > 0 && std::chrono::steady_clock::now() >= m_next_heartbeat) {
+        auto now = std::chrono::steady_clock::now();
+        if (m_config.heartbeat_interval.count() > 0 && now >= m_next_heartbeat) {
             send_heartbeats();
-            m_next_heartbeat = std::chrono::steady_clock::now() + m_config.heartbeat_interval;
+            m_next_heartbeat = now + m_config.heartbeat_interval;
+        }
+        if (m_config.silence_timeout.count() > 0 && now >= m_next_silence_sweep) {
+            drop_silent(now);
+            m_next_silence_sweep = now + silence_sweep_interval(m_config.silence_timeout);
         }
         reap();
     }
@@ -291,6 +311,32 @@ engine::Result<void> Server::run()
     return {};
 }
 
+int Server::next_wait(std::chrono::steady_clock::time_point now) const
+{
+    std::optional<std::chrono::steady_clock::time_point> due;
+    if (m_config.heartbeat_interval.count() > 0)
+        due = m_next_heartbeat;
+    if (m_config.silence_timeout.count() > 0)
+        due = due ? std::min(*due, m_next_silence_sweep) : m_next_silence_sweep;
+    if (!due)
+        return -1;
+    return static_cast<int>(
+        std::max<std::int64_t>(0, std::chrono::ceil<std::chrono::milliseconds>(*due - now).count()));
+}
+
+void Server::drop_silent(std::chrono::steady_clock::time_point now)
+{
+    for (auto& [id, session] : m_sessions) {
+        if (session->m_dead || now - session->m_last_heard < m_config.silence_timeout)
+            continue;
+        auto quiet = std::chrono::duration_cast<std::chrono::milliseconds>(now - session->m_last_heard);
+        engine::log_format(engine::LogLevel::Warning, "SRV: %s: session %llu from %s silent for %lld ms, closing",
+            m_config.name.c_str(), static_cast<unsigned long long>(id), session->m_peer.c_str(),
+            static_cast<long long>(quiet.count()));
+        session->m_dead = true;
+    }
+}
+
 void Server::accept_all()
 {
     for (;;) {
@@ -300,7 +346,7 @@ void Server::accept_all()
         if (fd < 0) {
             if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
                 engine::log_format(engine::LogLevel::Warning, "SRV: %s: accept failed: %s", m_config.name.c_str(),
-                                   std::strerror(errno));
+                    std::strerror(errno));
             return;
         }
         int on = 1;
@@ -315,12 +361,13 @@ void Server::accept_all()
         SessionId id = m_next_id++;
         auto session = std::unique_ptr<Session>(new Session(*this, id, fd, peer_text(address)));
         Session& ref = *session;
+        ref.m_last_heard = std::chrono::steady_clock::now();
         m_sessions.emplace(id, std::move(session));
         m_by_fd.emplace(fd, id);
         ++m_accepted;
         m_session_count = m_sessions.size();
         engine::log_format(engine::LogLevel::Debug, "SRV: %s: session %llu from %s", m_config.name.c_str(),
-                           static_cast<unsigned long long>(id), ref.m_peer.c_str());
+            static_cast<unsigned long long>(id), ref.m_peer.c_str());
         if (m_on_open)
             m_on_open(ref);
     }
@@ -341,14 +388,15 @@ void Server::read_session(Session& session)
             return;
         }
         budget -= std::min(budget, static_cast<std::size_t>(n));
+        session.m_last_heard = std::chrono::steady_clock::now();
         if (session.m_closing)
             continue; // closing: what the peer still says is not read any more
         auto status = session.m_reader.feed(m_tables, session.m_cipher,
-                                            std::span<const std::uint8_t>(chunk, static_cast<std::size_t>(n)),
-                                            [&](const Packet& packet) { return dispatch(session, packet); });
+            std::span<const std::uint8_t>(chunk, static_cast<std::size_t>(n)),
+            [&](const Packet& packet) { return dispatch(session, packet); });
         if (status == FrameReader::Status::BadFrame) {
             engine::log_format(engine::LogLevel::Warning, "SRV: %s: session %llu sent a bad packet, closing",
-                               m_config.name.c_str(), static_cast<unsigned long long>(session.m_id));
+                m_config.name.c_str(), static_cast<unsigned long long>(session.m_id));
             session.m_dead = true;
         }
     }
@@ -366,7 +414,7 @@ bool Server::dispatch(Session& session, const Packet& packet)
         accepted = m_unhandled(session, packet);
     } else {
         engine::log_format(engine::LogLevel::Warning, "SRV: %s: no handler for (%u, %u), closing session %llu",
-                           m_config.name.c_str(), packet.main, packet.sub, static_cast<unsigned long long>(session.m_id));
+            m_config.name.c_str(), packet.main, packet.sub, static_cast<unsigned long long>(session.m_id));
         accepted = false;
     }
     if (!accepted)
@@ -390,7 +438,7 @@ void Server::flush_session(Session& session)
 {
     while (session.m_out_sent < session.m_out.size()) {
         ssize_t n = ::send(session.m_fd, session.m_out.data() + session.m_out_sent,
-                           session.m_out.size() - session.m_out_sent, MSG_NOSIGNAL);
+            session.m_out.size() - session.m_out_sent, MSG_NOSIGNAL);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -404,7 +452,8 @@ void Server::flush_session(Session& session)
         session.m_out.clear();
         session.m_out_sent = 0;
     } else if (session.m_out_sent > session.m_out.size() / 2) {
-        session.m_out.erase(session.m_out.begin(), session.m_out.begin() + static_cast<std::ptrdiff_t>(session.m_out_sent));
+        session.m_out.erase(
+            session.m_out.begin(), session.m_out.begin() + static_cast<std::ptrdiff_t>(session.m_out_sent));
         session.m_out_sent = 0;
     }
     update_interest(session);

@@ -20,6 +20,7 @@
 #include <any>
 #include <atomic>
 #include <chrono>
+#include <cstdarg>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -37,9 +38,13 @@ using SessionId = std::uint64_t;
 
 struct ServerConfig {
     std::string host { "127.0.0.1" }; // numeric IPv4
-    std::uint16_t port { 0 };         // 0: any free port (read it back with port())
+    std::uint16_t port { 0 }; // 0: any free port (read it back with port())
     // Heartbeat (0, 1) to every keyed session; zero switches it off.
     std::chrono::milliseconds heartbeat_interval { std::chrono::seconds(5) };
+    // A session that has sent nothing for this long (a client echoes every heartbeat, so a live
+    // one never goes quiet) is closed; zero keeps silent sessions open. Counted from the accept,
+    // so a connection that never says a word is closed too.
+    std::chrono::milliseconds silence_timeout { std::chrono::seconds(60) };
     // Bytes a session may have waiting to be written; a peer that does not read is closed.
     std::size_t max_send_queue { 1024 * 1024 };
     // Connections the kernel may hold before they are accepted; a burst beyond it has its
@@ -79,11 +84,17 @@ private:
     std::vector<std::uint8_t> m_out;
     std::size_t m_out_sent { 0 };
     bool m_closing { false }; // close after the queue drains
-    bool m_dead { false };    // close now
+    bool m_dead { false }; // close now
     bool m_want_write { false };
     std::uint32_t m_heartbeats { 0 };
+    std::chrono::steady_clock::time_point m_last_heard; // the accept, then the last bytes read
     std::any m_user_data;
 };
+
+// Logs "<part>: session N from ADDRESS: <reason>, closing" and answers false, the handler's way
+// of closing a link over a malformed or unexpected request.
+bool refuse_session(Session& session, const char* part, const char* format, std::va_list args)
+    __attribute__((format(printf, 3, 0)));
 
 class Server {
 public:
@@ -130,6 +141,9 @@ private:
     void update_interest(Session& session);
     bool dispatch(Session& session, const Packet& packet);
     void send_heartbeats();
+    void drop_silent(std::chrono::steady_clock::time_point now);
+    // Milliseconds epoll may sleep before the next heartbeat or silence sweep is due (-1: none).
+    int next_wait(std::chrono::steady_clock::time_point now) const;
     void reap();
     void run_posted();
     void wake();
@@ -157,6 +171,7 @@ private:
     std::mutex m_posted_mutex;
     std::vector<std::function<void()>> m_posted;
     std::chrono::steady_clock::time_point m_next_heartbeat;
+    std::chrono::steady_clock::time_point m_next_silence_sweep;
 };
 
 } // namespace kqsrv

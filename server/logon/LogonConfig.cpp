@@ -215,7 +215,8 @@ engine::Result<ServerList> parse_server_list(std::string_view json, std::string_
             ok = ok && read_integer(item, "kind_id", server.kind_id, 0, kU16, origin);
             ok = ok && read_integer(item, "sort_id", server.sort_id, 0, kU16, origin);
             ok = ok && read_integer(item, "server_type", server.server_type, 0, kU16, origin);
-            ok = ok && read_integer(item, "port", server.port, 1, kU16, origin);
+            // Port 0 names the game part of the process the logon part runs in (LogonServer fills it in).
+            ok = ok && read_integer(item, "port", server.port, 0, kU16, origin);
             ok = ok && read_integer(item, "base_score", server.base_score, kI64Low, kI64High, origin);
             ok = ok && read_integer(item, "online_count", server.online_count, 0, kU32, origin);
             ok = ok && read_text(item, "address", server.address, origin) && is_ipv4(server.address);

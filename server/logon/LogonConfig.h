@@ -46,7 +46,7 @@ struct GameServerEntry {
     std::uint16_t kind_id { 0 };
     std::uint16_t sort_id { 0 };
     std::uint16_t server_type { 0 }; // GAME_GENRE_* bits
-    std::uint16_t port { 0 };
+    std::uint16_t port { 0 }; // 0: the game part of this process (address, id and type are its own)
     std::int64_t base_score { 0 };
     std::uint32_t online_count { 0 };
     std::string address; // dotted IPv4

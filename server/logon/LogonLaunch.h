@@ -17,6 +17,10 @@ struct LogonLaunch {
     std::uint16_t port { 0 }; // 0: a free port, read back with LogonServer::port()
     // The cipher constants; none: the process-wide ones (config/cipher.json as the client finds it).
     std::optional<kqwire::CipherTables> tables;
+    // The game part of this process, for the server list's port-0 entries.
+    std::optional<LocalGamePart> local_game;
+    // The store to use (shared with a game part); none: open the one in data_dir.
+    std::shared_ptr<LogonStore> store;
 };
 
 // Loads, opens and starts the server on its own thread; it accepts connections on return.

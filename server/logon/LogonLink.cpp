@@ -12,13 +12,10 @@ std::string address_of(const std::string& peer)
 
 bool refuse(Session& session, const char* format, ...)
 {
-    char reason[256];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(reason, sizeof reason, format, args);
+    refuse_session(session, "LOGON", format, args);
     va_end(args);
-    engine::log_format(engine::LogLevel::Warning, "LOGON: session %llu from %s: %s, closing",
-                       static_cast<unsigned long long>(session.id()), session.peer().c_str(), reason);
     return false;
 }
 

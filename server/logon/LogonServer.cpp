@@ -22,8 +22,8 @@ LogonServer::~LogonServer()
     m_server->stop();
 }
 
-engine::Result<std::unique_ptr<LogonServer>> LogonServer::create(LogonConfig config, std::shared_ptr<LogonStore> store,
-                                                                  ServerConfig network)
+engine::Result<std::unique_ptr<LogonServer>> LogonServer::create(
+    LogonConfig config, std::shared_ptr<LogonStore> store, ServerConfig network)
 {
     if (!store)
         return engine::Error::with_message("LOGON: no storage");
@@ -33,8 +33,8 @@ engine::Result<std::unique_ptr<LogonServer>> LogonServer::create(LogonConfig con
     std::unique_ptr<LogonServer> logon(new LogonServer(std::move(config), std::move(store), std::move(server)));
     logon->register_handlers();
     engine::log_format(engine::LogLevel::Info, "LOGON: %zu kinds, %zu game servers, %zu notices",
-                       logon->m_config.server_list.kinds.size(), logon->m_config.server_list.servers.size(),
-                       logon->m_config.notices.size());
+        logon->m_config.server_list.kinds.size(), logon->m_config.server_list.servers.size(),
+        logon->m_config.notices.size());
     return logon;
 }
 
@@ -59,7 +59,7 @@ void LogonServer::register_handlers()
     for (const Route& route : routes) {
         Method method = route.method;
         m_server->on(route.main, route.sub,
-                     [this, method](Session& session, const Packet& packet) { return (this->*method)(session, packet); });
+            [this, method](Session& session, const Packet& packet) { return (this->*method)(session, packet); });
     }
     m_server->on_unhandled([](Session& session, const Packet& packet) {
         return refuse(session, "no such request (%u, %u)", packet.main, packet.sub);
@@ -82,8 +82,8 @@ LogonLink* LogonServer::find_link(SessionId id)
     return it == m_links.end() ? nullptr : &it->second;
 }
 
-void LogonServer::off_loop(Session& session, std::function<void()> work,
-                           std::function<void(SessionId, LogonLink&)> then)
+void LogonServer::off_loop(
+    Session& session, std::function<void()> work, std::function<void(SessionId, LogonLink&)> then)
 {
     link_for(session).busy = true;
     SessionId id = session.id();
@@ -98,6 +98,29 @@ void LogonServer::off_loop(Session& session, std::function<void()> work,
             then(id, *found);
         });
     });
+}
+
+ServerList LogonServer::served_list() const
+{
+    ServerList list;
+    list.kinds = m_config.server_list.kinds;
+    for (const GameServerEntry& entry : m_config.server_list.servers) {
+        if (entry.port != 0) {
+            list.servers.push_back(entry);
+            continue;
+        }
+        if (!m_local_game)
+            continue;
+        GameServerEntry live = entry;
+        live.address = m_local_game->address;
+        live.port = m_local_game->port;
+        live.server_id = m_local_game->server_id;
+        live.server_type = m_local_game->server_type;
+        if (m_local_game->online_count)
+            live.online_count = m_local_game->online_count();
+        list.servers.push_back(std::move(live));
+    }
+    return list;
 }
 
 bool LogonServer::begin_call(Session& session, LogonLink& link)

@@ -27,16 +27,28 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 
 namespace kqsrv {
 
 class PasswordWorkers;
 
+// The game part running in the same process. The server list's entries with port 0 stand for it
+// and go out with its real address, port, server id, type and current online count; without one
+// they are left out (nothing would answer there).
+struct LocalGamePart {
+    std::string address;
+    std::uint16_t port { 0 };
+    std::uint16_t server_id { 0 };
+    std::uint16_t server_type { 0 };
+    std::function<std::uint32_t()> online_count; // any thread
+};
+
 class LogonServer {
 public:
-    static engine::Result<std::unique_ptr<LogonServer>> create(LogonConfig config, std::shared_ptr<LogonStore> store,
-                                                               ServerConfig network);
+    static engine::Result<std::unique_ptr<LogonServer>> create(
+        LogonConfig config, std::shared_ptr<LogonStore> store, ServerConfig network);
     ~LogonServer();
     LogonServer(const LogonServer&) = delete;
     LogonServer& operator=(const LogonServer&) = delete;
@@ -45,6 +57,11 @@ public:
     LogonStore& store() { return *m_store; }
     std::shared_ptr<LogonStore> shared_store() { return m_store; }
     Server& network() { return *m_server; }
+
+    // Before start().
+    void set_local_game(LocalGamePart part) { m_local_game = std::move(part); }
+    // The server list as sign-ins receive it.
+    ServerList served_list() const;
 
     void start() { m_server->start(); }
     void stop() { m_server->stop(); }
@@ -78,6 +95,7 @@ private:
     bool on_game_record_total(Session& session, const Packet& packet);
 
     LogonConfig m_config;
+    std::optional<LocalGamePart> m_local_game;
     std::shared_ptr<LogonStore> m_store;
     std::unique_ptr<Server> m_server;
     std::unordered_map<SessionId, LogonLink> m_links;

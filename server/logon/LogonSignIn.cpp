@@ -48,7 +48,7 @@ void LogonServer::refuse_sign_in(SessionId id, LogonLink& link, std::uint32_t co
     m_server->send(id, MDM_GP_LOGON, SUB_GP_LOGON_FAILURE, replies::code_text(code, text));
     if (link.refusals >= m_config.settings.max_refusals_per_link) {
         engine::log_format(engine::LogLevel::Warning, "LOGON: session %llu from %s: %u refused sign-ins, closing",
-                           static_cast<unsigned long long>(id), link.ip.c_str(), link.refusals);
+            static_cast<unsigned long long>(id), link.ip.c_str(), link.refusals);
         m_server->close(id); // after the refusal has gone out
     }
 }
@@ -89,8 +89,11 @@ bool LogonServer::on_logon_accounts(Session& session, const Packet& packet)
     auto verified = std::make_shared<bool>(false);
     off_loop(
         session,
-        [verified, password = std::string(password), stored = std::move(*stored)] {
+        [this, verified, user_id = found.value()->user_id, password = std::string(password),
+            stored = std::move(*stored)] {
             *verified = verify_password(password, stored);
+            if (*verified) // the game logon that follows checks the same password
+                m_store->verified_passwords().remember(user_id, stored, password);
         },
         [this, verified, account = std::move(*found.value())](SessionId id, LogonLink& done) {
             if (*verified)
@@ -125,7 +128,7 @@ bool LogonServer::on_register_accounts(Session& session, const Packet& packet)
         if (existing.is_error())
             engine::log_error(existing.error().message);
         refuse_sign_in(session.id(), link, existing.is_error() ? codes::kBusy : codes::kAccountTaken,
-                       existing.is_error() ? kBusyText : "该账号已被注册");
+            existing.is_error() ? kBusyText : "该账号已被注册");
         return true;
     }
 
@@ -144,7 +147,7 @@ bool LogonServer::on_register_accounts(Session& session, const Packet& packet)
         [hashed, password = std::string(password), iterations = m_store->password_iterations()] {
             *hashed = hash_password(password, iterations);
         },
-        [this, hashed, account = std::move(account)](SessionId id, LogonLink& done) {
+        [this, hashed, password = std::string(password), account = std::move(account)](SessionId id, LogonLink& done) {
             if (hashed->is_error()) {
                 engine::log_error(hashed->error().message);
                 refuse_sign_in(id, done, codes::kBusy, kBusyText);
@@ -155,11 +158,13 @@ bool LogonServer::on_register_accounts(Session& session, const Packet& packet)
                 bool taken = created.error().code == LogonStore::kAccountTaken; // by another link meanwhile
                 if (!taken)
                     engine::log_error(created.error().message);
-                refuse_sign_in(id, done, taken ? codes::kAccountTaken : codes::kBusy, taken ? "该账号已被注册" : kBusyText);
+                refuse_sign_in(
+                    id, done, taken ? codes::kAccountTaken : codes::kBusy, taken ? "该账号已被注册" : kBusyText);
                 return;
             }
             engine::log_format(engine::LogLevel::Info, "LOGON: user %u registered (game id %u)",
-                               created.value().user_id, created.value().game_id);
+                created.value().user_id, created.value().game_id);
+            m_store->verified_passwords().remember(created.value().user_id, hashed->value(), password);
             complete_sign_in(id, done, created.release_value());
         });
     return true;
@@ -177,9 +182,10 @@ void LogonServer::complete_sign_in(SessionId id, LogonLink& link, Account accoun
     account.last_ip = link.ip;
     link.sign_in = LogonLink::SignIn::Done;
     m_server->send(id, MDM_GP_LOGON, SUB_GP_LOGON_SUCCESS, replies::logon_success(account));
-    for (auto& kinds : replies::kind_lists(m_config.server_list))
+    ServerList list = served_list();
+    for (auto& kinds : replies::kind_lists(list))
         m_server->send(id, MDM_GP_SERVER_LIST, SUB_GP_LIST_KIND, std::move(kinds));
-    for (auto& servers : replies::server_lists(m_config.server_list))
+    for (auto& servers : replies::server_lists(list))
         m_server->send(id, MDM_GP_SERVER_LIST, SUB_GP_LIST_SERVER, std::move(servers));
     m_server->send(id, MDM_GP_SERVER_LIST, SUB_GP_LIST_FINISH);
     // The client closes the link once it has this.

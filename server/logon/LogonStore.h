@@ -9,6 +9,8 @@
 #include "GameLib/Platform/PFDefine/datastream.h"
 #include "GameLib/Platform/PFKernel/GameRecordStream.h"
 
+#include "server/logon/VerifiedPasswords.h"
+
 #include "engine/core/Result.h"
 
 #include <cstdint>
@@ -69,7 +71,7 @@ struct ProfileChange {
 struct FinishedHand {
     int spare_int { 0 };
     std::vector<int> scores; // per player, in seat order
-    datastream replay;       // a KQMJGameRecord stream
+    datastream replay; // a KQMJGameRecord stream
     tagRecordTime played;
     std::string spare_text;
     unsigned spare_value1 { 0 };
@@ -86,7 +88,7 @@ struct FinishedRoom {
     int room_num { 0 };
     std::vector<FinishedRoomPlayer> players; // seat order
     tagRecordTime played;
-    std::vector<FinishedHand> hands;         // play order
+    std::vector<FinishedHand> hands; // play order
     std::string spare_text;
     unsigned spare_value1 { 0 };
     unsigned spare_value2 { 0 };
@@ -114,8 +116,8 @@ public:
     static constexpr int kAccountTaken = 1001;
 
     // Opens (creating the folder and the file when missing) and brings the schema up to date.
-    static engine::Result<std::unique_ptr<LogonStore>> open(const std::filesystem::path& data_dir,
-                                                            unsigned password_iterations);
+    static engine::Result<std::unique_ptr<LogonStore>> open(
+        const std::filesystem::path& data_dir, unsigned password_iterations);
     ~LogonStore();
     LogonStore(const LogonStore&) = delete;
     LogonStore& operator=(const LogonStore&) = delete;
@@ -134,6 +136,8 @@ public:
     // The stored hash (for verify_password), or none for an unknown user.
     engine::Result<std::optional<std::string>> password_hash(std::uint32_t user_id);
     unsigned password_iterations() const { return m_password_iterations; }
+    // Passwords verified lately, shared by every part that checks players against this store.
+    VerifiedPasswords& verified_passwords() { return m_verified; }
     engine::Result<void> record_sign_in(std::uint32_t user_id, std::string_view ip);
     engine::Result<void> change_profile(std::uint32_t user_id, const ProfileChange& change);
 
@@ -147,13 +151,13 @@ public:
 private:
     LogonStore(std::unique_ptr<sql::Database> database, unsigned password_iterations);
     engine::Result<void> migrate();
-    engine::Result<std::optional<Account>> find_account_nolock(const char* sql, std::int64_t id,
-                                                               std::string_view name);
+    engine::Result<std::optional<Account>> find_account_nolock(const char* sql, std::int64_t id, std::string_view name);
     engine::Result<std::vector<FinishedRoomPlayer>> players_nolock(int record_id);
 
     std::mutex m_mutex;
     std::unique_ptr<sql::Database> m_database;
     unsigned m_password_iterations;
+    VerifiedPasswords m_verified;
 };
 
 } // namespace kqsrv

@@ -6,6 +6,7 @@
 #include "GameLib/Game/Game/UserInfo.h"
 #include "GameLib/Game/Script/ScriptDataManager.h"
 #include "GameLib/Platform/PFDefine/CMD_LogonServer.h"
+#include "GameLib/Platform/PFDefine/GameListDefine.h"
 #include "GameLib/Platform/PFDefine/GlobalUserInfo.h"
 #include "GameLib/Platform/PFDefine/ServerListData.h"
 #include "server/core/Server.h"
@@ -244,6 +245,12 @@ protected:
         config = loaded.release_value();
         // Hashing is the slow part of a sign-in and proves nothing here.
         config.settings.password_iterations = 100;
+        // The deployment's port-0 entry names a game part of the same process, which is not run
+        // here (it would be left out); a private-room server on a fixed port stands in.
+        for (auto& server : config.server_list.servers) {
+            if (server.port == 0)
+                server = { 1, 310, 1, GAME_GENRE_PRIVATE, 18490, 1, 0, "127.0.0.1", "红中麻将 私人房" };
+        }
         auto opened = kqsrv::LogonStore::open(folder / "logon-data", config.settings.password_iterations);
         ASSERT_FALSE(opened.is_error()) << opened.error().message;
         store = std::shared_ptr<kqsrv::LogonStore>(opened.release_value());

@@ -93,8 +93,8 @@ engine::Result<void> LogonTestPeer::send(std::uint16_t main, std::uint16_t sub, 
     return write_all(packet);
 }
 
-engine::Result<std::vector<std::uint8_t>> LogonTestPeer::encode(std::uint16_t main, std::uint16_t sub,
-                                                                std::span<const std::uint8_t> payload)
+engine::Result<std::vector<std::uint8_t>> LogonTestPeer::encode(
+    std::uint16_t main, std::uint16_t sub, std::span<const std::uint8_t> payload)
 {
     if (payload.size() > static_cast<std::size_t>(SOCKET_TCP_PAYLOAD) - SIZE_TCP_KEY)
         return engine::Error::with_message("peer: payload too large");
@@ -108,7 +108,7 @@ engine::Result<std::vector<std::uint8_t>> LogonTestPeer::encode(std::uint16_t ma
         // The first packet carries the key, plain, behind the header.
         m_first = false;
         std::copy_backward(area.begin() + SIZE_TCP_HEAD, area.begin() + static_cast<std::ptrdiff_t>(size),
-                           area.begin() + static_cast<std::ptrdiff_t>(size + SIZE_TCP_KEY));
+            area.begin() + static_cast<std::ptrdiff_t>(size + SIZE_TCP_KEY));
         kqwire::write_u32le(area.data() + SIZE_TCP_HEAD, m_down.key);
         size += SIZE_TCP_KEY;
         kqwire::write_u16le(area.data() + 2, static_cast<std::uint16_t>(size));
@@ -141,9 +141,10 @@ engine::Result<PeerMessage> LogonTestPeer::receive(std::chrono::milliseconds tim
     auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
         while (m_in.size() < static_cast<std::size_t>(SIZE_TCP_HEAD)
-               || m_in.size() < kqwire::read_u16le(m_in.data() + 2)) {
+            || m_in.size() < kqwire::read_u16le(m_in.data() + 2)) {
             if (!fill(deadline))
-                return engine::Error::with_message(m_eof ? "peer: the server closed the link" : "peer: no reply in time");
+                return engine::Error::with_message(
+                    m_eof ? "peer: the server closed the link" : "peer: no reply in time");
         }
         std::size_t size = kqwire::read_u16le(m_in.data() + 2);
         if (m_in[0] != DK_MAPPED || size < static_cast<std::size_t>(SIZE_TCP_HEAD))
@@ -159,6 +160,8 @@ engine::Result<PeerMessage> LogonTestPeer::receive(std::chrono::milliseconds tim
         message.payload.assign(area.begin() + SIZE_TCP_HEAD, area.begin() + static_cast<std::ptrdiff_t>(size));
         if (message.main == MDM_KN_COMMAND && message.sub == SUB_KN_DETECT_SOCKET) {
             TRY(send(message.main, message.sub, message.payload));
+            if (m_heartbeats_visible)
+                return message;
             continue;
         }
         return message;
@@ -186,8 +189,8 @@ CMD_GP_LogonAccounts logon_request(const std::string& accounts, const std::strin
     return request;
 }
 
-CMD_GP_RegisterAccounts register_request(const std::string& accounts, const std::string& password,
-                                         const std::string& nickname, std::uint8_t gender)
+CMD_GP_RegisterAccounts register_request(
+    const std::string& accounts, const std::string& password, const std::string& nickname, std::uint8_t gender)
 {
     CMD_GP_RegisterAccounts request {};
     request.lead = LOGON_LEAD;
@@ -208,8 +211,7 @@ std::string text_at(const std::vector<std::uint8_t>& payload, std::size_t at)
 }
 
 engine::Result<SignInOutcome> sign_in(std::uint16_t port, const std::string& accounts, const std::string& password,
-                                      const std::string& nickname, std::uint8_t gender,
-                                      const std::string& local_address)
+    const std::string& nickname, std::uint8_t gender, const std::string& local_address)
 {
     auto peer = TRY(LogonTestPeer::connect(port, local_address));
     TRY(peer->send_record(MDM_GP_LOGON, SUB_GP_LOGON_ACCOUNTS, logon_request(accounts, password)));
@@ -225,8 +227,8 @@ engine::Result<SignInOutcome> sign_in(std::uint16_t port, const std::string& acc
             if (!unknown || registered)
                 break;
             registered = true;
-            TRY(peer->send_record(MDM_GP_LOGON, SUB_GP_REGISTER_ACCOUNTS,
-                                  register_request(accounts, password, nickname, gender)));
+            TRY(peer->send_record(
+                MDM_GP_LOGON, SUB_GP_REGISTER_ACCOUNTS, register_request(accounts, password, nickname, gender)));
             continue;
         }
         if (message.main == MDM_GP_LOGON && message.sub == SUB_GP_LOGON_SUCCESS) {
@@ -239,7 +241,8 @@ engine::Result<SignInOutcome> sign_in(std::uint16_t port, const std::string& acc
                 outcome.kinds.push_back(kind);
             }
         } else if (message.main == MDM_GP_SERVER_LIST && message.sub == SUB_GP_LIST_SERVER) {
-            for (std::size_t at = 0; at + sizeof(tagGameServer) <= message.payload.size(); at += sizeof(tagGameServer)) {
+            for (std::size_t at = 0; at + sizeof(tagGameServer) <= message.payload.size();
+                 at += sizeof(tagGameServer)) {
                 tagGameServer server;
                 std::memcpy(&server, message.payload.data() + at, sizeof server);
                 outcome.servers.push_back(server);
@@ -255,8 +258,7 @@ engine::Result<SignInOutcome> sign_in(std::uint16_t port, const std::string& acc
 }
 
 engine::Result<std::vector<PeerMessage>> call(std::uint16_t port,
-                                              const std::vector<std::pair<std::uint16_t, std::vector<std::uint8_t>>>& requests,
-                                              const std::string& local_address)
+    const std::vector<std::pair<std::uint16_t, std::vector<std::uint8_t>>>& requests, const std::string& local_address)
 {
     auto peer = TRY(LogonTestPeer::connect(port, local_address));
     std::vector<PeerMessage> replies;

@@ -29,7 +29,7 @@ struct PeerMessage {
     std::vector<std::uint8_t> payload;
 
     // The payload's first bytes as a record (zero-filled when the payload is shorter).
-    template<typename Record>
+    template <typename Record>
     Record as() const
     {
         Record record {};
@@ -50,7 +50,7 @@ public:
     LogonTestPeer& operator=(const LogonTestPeer&) = delete;
 
     engine::Result<void> send(std::uint16_t main, std::uint16_t sub, std::span<const std::uint8_t> payload = {});
-    template<typename Record>
+    template <typename Record>
     engine::Result<void> send_record(std::uint16_t main, std::uint16_t sub, const Record& record)
     {
         return send(main, sub, std::span(reinterpret_cast<const std::uint8_t*>(&record), sizeof(Record)));
@@ -58,12 +58,14 @@ public:
     // Bytes exactly as given, for malformed input.
     engine::Result<void> send_raw(std::span<const std::uint8_t> bytes);
     // One packet as send() would write it (the cipher moves on), for sending several at once.
-    engine::Result<std::vector<std::uint8_t>> encode(std::uint16_t main, std::uint16_t sub,
-                                                     std::span<const std::uint8_t> payload = {});
+    engine::Result<std::vector<std::uint8_t>> encode(
+        std::uint16_t main, std::uint16_t sub, std::span<const std::uint8_t> payload = {});
 
     // The next message other than a heartbeat; an error when the server closes the link, a packet
     // does not decipher, or nothing arrives in time.
     engine::Result<PeerMessage> receive(std::chrono::milliseconds timeout = kPatience);
+    // Whether receive() also returns the heartbeats (still answered first); off by default.
+    void set_heartbeats_visible(bool visible) { m_heartbeats_visible = visible; }
     // True once the server has closed the link (what it still sends is read and dropped).
     bool closed_by_server(std::chrono::milliseconds timeout = kPatience);
     void close();
@@ -80,38 +82,38 @@ private:
     kqwire::CipherStream m_down;
     bool m_first { true };
     bool m_eof { false };
+    bool m_heartbeats_visible { false };
     std::vector<std::uint8_t> m_in;
 };
 
 // Request records filled as the client fills them.
 CMD_GP_LogonAccounts logon_request(const std::string& accounts, const std::string& password);
-CMD_GP_RegisterAccounts register_request(const std::string& accounts, const std::string& password,
-                                         const std::string& nickname, std::uint8_t gender);
+CMD_GP_RegisterAccounts register_request(
+    const std::string& accounts, const std::string& password, const std::string& nickname, std::uint8_t gender);
 
 // The replies of one sign-in conversation.
 struct SignInOutcome {
-    std::vector<PeerMessage> refusals;        // (1,101) in order
+    std::vector<PeerMessage> refusals; // (1,101) in order
     std::optional<CMD_GP_LogonSuccess> success;
-    std::string success_nickname;             // GBK, as sent
+    std::string success_nickname; // GBK, as sent
     std::vector<tagGameKind> kinds;
     std::vector<tagGameServer> servers;
-    bool list_finished { false };             // (2,200)
-    bool logon_finished { false };            // (1,102), the last message
-    std::vector<std::pair<int, int>> order;   // (main, sub) of every message
+    bool list_finished { false }; // (2,200)
+    bool logon_finished { false }; // (1,102), the last message
+    std::vector<std::pair<int, int>> order; // (main, sub) of every message
 };
 
 // The client's sign-in: a logon, on refusal 1 or 3 one registration on the same link, then
 // everything up to the logon finish (or the next refusal). The link is closed at the end.
 engine::Result<SignInOutcome> sign_in(std::uint16_t port, const std::string& accounts, const std::string& password,
-                                      const std::string& nickname, std::uint8_t gender = 1,
-                                      const std::string& local_address = "127.0.0.1");
+    const std::string& nickname, std::uint8_t gender = 1, const std::string& local_address = "127.0.0.1");
 
 // The replies a call link gives, one per request, in order; the link is closed at the end.
 engine::Result<std::vector<PeerMessage>> call(std::uint16_t port,
-                                              const std::vector<std::pair<std::uint16_t, std::vector<std::uint8_t>>>& requests,
-                                              const std::string& local_address = "127.0.0.1");
+    const std::vector<std::pair<std::uint16_t, std::vector<std::uint8_t>>>& requests,
+    const std::string& local_address = "127.0.0.1");
 
-template<typename Record>
+template <typename Record>
 std::vector<std::uint8_t> record_bytes(const Record& record)
 {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(&record);

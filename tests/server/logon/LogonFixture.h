@@ -5,6 +5,7 @@
 // NOTE: fields of packed wire records go into EXPECT_* with a unary + (a copy): the macros take
 // their arguments by reference, and a reference to a packed field may be misaligned.
 
+#include "GameLib/Platform/PFDefine/GameListDefine.h"
 #include "server/logon/GbkText.h"
 #include "server/logon/LogonServer.h"
 #include "server/logon/peer/LogonTestPeer.h"
@@ -48,6 +49,9 @@ inline kqsrv::LogonConfig deployment_config()
     kqsrv::LogonConfig loaded = config.is_error() ? kqsrv::LogonConfig {} : config.release_value();
     // Hashing is the slow part of a sign-in; the tests need many and prove nothing by the cost.
     loaded.settings.password_iterations = 100;
+    // The deployment lists the game part of the same process (port 0), which these tests do not
+    // run, so the logon part would leave it out; they list a game server of their own instead.
+    loaded.server_list.servers = { { 1, 310, 1, GAME_GENRE_PRIVATE, 18490, 1, 0, "127.0.0.1", "红中麻将 私人房" } };
     return loaded;
 }
 
@@ -88,8 +92,8 @@ protected:
     const std::string& password() const { return config.settings.wechat_password; }
 
     // Signs a WeChat player in (registering on first use) from `address`.
-    SignedIn sign_in(const std::string& openid, const std::string& address = "127.0.0.1",
-                     const std::string& nickname = "玩家")
+    SignedIn sign_in(
+        const std::string& openid, const std::string& address = "127.0.0.1", const std::string& nickname = "玩家")
     {
         auto outcome = kqsrv::sign_in(port(), "WeiXin" + openid, password(), nickname, 1, address);
         EXPECT_FALSE(outcome.is_error()) << (outcome.is_error() ? outcome.error().message : "");
@@ -137,7 +141,7 @@ inline std::string text_of(const PeerMessage& message)
     return kqsrv::text::from_gbk(kqsrv::text_at(message.payload, 4));
 }
 
-template<typename Record>
+template <typename Record>
 Bytes bytes(const Record& record)
 {
     return kqsrv::record_bytes(record);

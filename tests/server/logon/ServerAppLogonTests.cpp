@@ -149,8 +149,8 @@ TEST(ServerAppLogon, serves_sign_ins_from_a_new_data_folder_and_stops_on_each_si
     for (int signal : { SIGINT, SIGTERM }) {
         SCOPED_TRACE(signal);
         ServerProcess server;
-        ASSERT_TRUE(server.start({ "--logon-port", "0", "--data", data.string(), "--config",
-                                   std::string(KQ_SOURCE_DIR) + "/config" }));
+        ASSERT_TRUE(server.start(
+            { "--logon-port", "0", "--data", data.string(), "--config", std::string(KQ_SOURCE_DIR) + "/config" }));
         std::uint16_t port = logon_port(server.read_line());
         ASSERT_NE(port, 0);
         auto outcome = kqsrv::sign_in(port, "WeiXinoKQMJapp", config.settings.wechat_password, "应用");
@@ -208,8 +208,101 @@ TEST(ServerAppLogon, a_config_folder_without_the_logon_files_is_an_error)
 {
     ServerProcess server;
     ASSERT_TRUE(server.start({ "--logon-port", "0", "--data", scratch_folder(test_name()).string(), "--config",
-                               scratch_folder(test_name() + "-config").string() }));
+        scratch_folder(test_name() + "-config").string() }));
     EXPECT_EQ(server.wait(), 1);
+}
+
+// "listening NAME 127.0.0.1:PORT" -> PORT when NAME is `part`.
+std::uint16_t port_of(const std::string& line, const std::string& part)
+{
+    std::smatch match;
+    const std::regex pattern("listening " + part + " 127\\.0\\.0\\.1:(\\d+)");
+    return std::regex_match(line, match, pattern) ? static_cast<std::uint16_t>(std::stoi(match[1])) : 0;
+}
+
+// A game logon (1,1) of a signed-in player: the replies up to the finish or the refusal.
+std::vector<kqsrv::PeerMessage> game_logon(std::uint16_t port, std::uint32_t user_id, const std::string& password)
+{
+    std::vector<std::uint8_t> request(84, 0);
+    kqwire::write_u32le(request.data(), 0x060A0003);
+    kqwire::write_u32le(request.data() + 8, 0x06060003);
+    kqwire::write_u32le(request.data() + 12, user_id);
+    std::copy(password.begin(), password.end(), request.begin() + 16);
+    kqwire::write_u16le(request.data() + 82, 310);
+    std::vector<kqsrv::PeerMessage> replies;
+    auto peer = kqsrv::LogonTestPeer::connect(port);
+    if (peer.is_error() || peer.value()->send(1, 1, request).is_error())
+        return replies;
+    for (;;) {
+        auto message = peer.value()->receive(std::chrono::seconds(10));
+        if (message.is_error())
+            return replies;
+        replies.push_back(message.release_value());
+        if (replies.back().main == 1 && (replies.back().sub == 101 || replies.back().sub == 102))
+            return replies;
+    }
+}
+
+TEST(ServerAppGame, runs_a_game_part_that_the_logon_parts_list_names_with_its_real_port)
+{
+    kqsrv::LogonConfig config = deployment_config();
+    ServerProcess server;
+    ASSERT_TRUE(server.start({ "--logon-port", "0", "--game-port", "0", "--game-type", "0", "--data",
+        scratch_folder(test_name()).string(), "--config", std::string(KQ_SOURCE_DIR) + "/config" }));
+    std::uint16_t game = port_of(server.read_line(), "game");
+    std::uint16_t logon = port_of(server.read_line(), "logon");
+    ASSERT_NE(game, 0);
+    ASSERT_NE(logon, 0);
+    auto outcome = kqsrv::sign_in(logon, "WeiXinoKQMJgameapp", config.settings.wechat_password, "游戏");
+    ASSERT_FALSE(outcome.is_error()) << outcome.error().message;
+    ASSERT_EQ(outcome.value().servers.size(), 1u);
+    EXPECT_EQ(+outcome.value().servers[0].serverPort, game);
+    EXPECT_EQ(+outcome.value().servers[0].serverType, 0);
+    auto replies = game_logon(game, outcome.value().success->userId, config.settings.wechat_password);
+    ASSERT_FALSE(replies.empty());
+    EXPECT_EQ(replies.front().sub, 100);
+    EXPECT_EQ(replies.back().sub, 102);
+    EXPECT_EQ(server.signal_and_wait(SIGTERM), 0);
+}
+
+TEST(ServerAppGame, game_processes_with_their_own_ids_share_one_data_folder)
+{
+    kqsrv::LogonConfig config = deployment_config();
+    std::filesystem::path data = scratch_folder(test_name());
+    const std::string config_dir = std::string(KQ_SOURCE_DIR) + "/config";
+    ServerProcess first;
+    ASSERT_TRUE(first.start({ "--logon-port", "0", "--game-port", "0", "--game-server-id", "1", "--data", data.string(),
+        "--config", config_dir }));
+    port_of(first.read_line(), "game");
+    std::uint16_t logon = port_of(first.read_line(), "logon");
+    ServerProcess second;
+    ASSERT_TRUE(second.start({ "--game-port", "0", "--game-server-id", "2", "--game-type", "8", "--data", data.string(),
+        "--config", config_dir }));
+    std::uint16_t other_game = port_of(second.read_line(), "game");
+    ASSERT_NE(other_game, 0);
+
+    // An account the first process registers logs on at the second one.
+    auto outcome = kqsrv::sign_in(logon, "WeiXinoKQMJshared", config.settings.wechat_password, "共享");
+    ASSERT_FALSE(outcome.is_error()) << outcome.error().message;
+    auto replies = game_logon(other_game, outcome.value().success->userId, config.settings.wechat_password);
+    ASSERT_GE(replies.size(), 3u);
+    EXPECT_EQ(replies.back().sub, 102);
+    ASSERT_EQ(replies[1].sub, 101);
+    EXPECT_EQ(kqwire::read_u16le(replies[1].payload.data() + 4), 8) << "the private-room server's type";
+    EXPECT_EQ(second.signal_and_wait(SIGTERM), 0);
+    EXPECT_EQ(first.signal_and_wait(SIGTERM), 0);
+}
+
+TEST(ServerAppGame, refuses_a_game_type_or_server_id_it_cannot_serve)
+{
+    for (auto options : { std::vector<std::string> { "--game-port", "0", "--game-type", "5" },
+             std::vector<std::string> { "--game-port", "0", "--game-server-id", "0" },
+             std::vector<std::string> { "--game-port", "0", "--game-type" } }) {
+        ServerProcess server;
+        options.insert(options.end(), { "--data", scratch_folder(test_name()).string() });
+        ASSERT_TRUE(server.start(options));
+        EXPECT_EQ(server.wait(), 2) << options[2];
+    }
 }
 
 } // namespace

@@ -56,8 +56,8 @@ TEST(LogonStore, creates_its_folder_and_keeps_accounts_across_a_reopen)
     }
     EXPECT_TRUE(std::filesystem::exists(folder / "logon.sqlite"));
     auto perms = std::filesystem::status(folder / "logon.sqlite").permissions();
-    EXPECT_EQ(perms & (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
-              std::filesystem::perms::none);
+    EXPECT_EQ(
+        perms & (std::filesystem::perms::group_all | std::filesystem::perms::others_all), std::filesystem::perms::none);
 
     auto reopened = kqsrv::LogonStore::open(folder, 100);
     ASSERT_FALSE(reopened.is_error()) << reopened.error().message;
@@ -69,8 +69,7 @@ TEST(LogonStore, creates_its_folder_and_keeps_accounts_across_a_reopen)
     auto checked = reopened.value()->check_password(user_id, "secret-words");
     ASSERT_FALSE(checked.is_error());
     EXPECT_TRUE(checked.value());
-    EXPECT_EQ(column(folder / "logon.sqlite", "SELECT version FROM schema_version"),
-              std::vector<std::string> { "1" });
+    EXPECT_EQ(column(folder / "logon.sqlite", "SELECT version FROM schema_version"), std::vector<std::string> { "1" });
 }
 
 TEST(LogonStore, keeps_only_salted_hashes_of_passwords)
@@ -145,7 +144,8 @@ TEST(LogonStore, refuses_data_written_by_a_newer_schema)
     }
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open((folder / "logon.sqlite").c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db, "INSERT INTO schema_version (version) VALUES (99)", nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(db, "INSERT INTO schema_version (version) VALUES (99)", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
     auto reopened = kqsrv::LogonStore::open(folder, 100);
     ASSERT_TRUE(reopened.is_error());
@@ -196,5 +196,28 @@ TEST(LogonStore, a_room_is_stored_whole_and_read_back_with_its_hands_in_order)
 }
 
 } // namespace
+
+} // namespace logontest
+
+namespace logontest {
+
+TEST(VerifiedPasswords, only_the_same_password_against_the_same_stored_hash_matches_while_fresh)
+{
+    kqsrv::VerifiedPasswords recent;
+    recent.remember(7, "hash-a", "secret");
+    EXPECT_TRUE(recent.matches(7, "hash-a", "secret"));
+    EXPECT_FALSE(recent.matches(7, "hash-a", "Secret"));
+    EXPECT_FALSE(recent.matches(7, "hash-b", "secret")) << "a changed password hash voids the entry";
+    EXPECT_FALSE(recent.matches(8, "hash-a", "secret"));
+
+    kqsrv::VerifiedPasswords stale(std::chrono::seconds(0));
+    stale.remember(7, "hash-a", "secret");
+    EXPECT_FALSE(stale.matches(7, "hash-a", "secret")) << "past its lifetime";
+
+    kqsrv::VerifiedPasswords small(std::chrono::minutes(1), 2);
+    for (std::uint32_t id = 1; id <= 3; ++id)
+        small.remember(id, "h", "p");
+    EXPECT_TRUE(small.matches(3, "h", "p")) << "a full memory makes room for the newest";
+}
 
 } // namespace logontest

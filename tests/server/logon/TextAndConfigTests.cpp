@@ -60,9 +60,9 @@ TEST(LogonConfig, the_deployment_files_load)
     ASSERT_FALSE(config.value().server_list.kinds.empty());
     EXPECT_EQ(config.value().server_list.kinds[0].kind_id, 310);
     ASSERT_FALSE(config.value().server_list.servers.empty());
-    EXPECT_TRUE(config.value().server_list.servers[0].server_type & GAME_GENRE_PRIVATE);
+    EXPECT_EQ(config.value().server_list.servers[0].port, 0) << "the game part of the same process";
     for (const char* key : { "GameScriptNotic", "KQ_QF_NOTICE", "KQ_QF_SHOP", "KQ_QF_DOWN_URL", "KQ_NEWS_TXT_0",
-                             "KQ_NEWS_TXT_1", "KQ_NEWS_TXT_3", "KQ_NEWS_TXT_4" })
+             "KQ_NEWS_TXT_1", "KQ_NEWS_TXT_3", "KQ_NEWS_TXT_4" })
         EXPECT_NE(config.value().notices.find_gbk(key), nullptr) << key;
 }
 
@@ -74,12 +74,12 @@ TEST(LogonConfig, bad_entries_are_skipped_and_the_rest_is_kept)
         "servers": [
             { "server_id": 1, "kind_id": 310, "port": 1000, "address": "127.0.0.1", "server_type": 8 },
             { "server_id": 1, "kind_id": 310, "port": 1001, "address": "127.0.0.1" },
-            { "server_id": 2, "kind_id": 310, "port": 0, "address": "127.0.0.1" },
+            { "server_id": 2, "kind_id": 310, "port": 70000, "address": "127.0.0.1" },
             { "server_id": 3, "kind_id": 310, "port": 1003, "address": "game.example" },
             { "server_id": 4, "kind_id": 310, "port": 1004 },
             { "server_id": 5, "kind_id": 310, "port": 1005, "address": "10.0.0.5", "base_score": 5 }
         ] })",
-                                         "servers.json");
+        "servers.json");
     ASSERT_FALSE(list.is_error()) << list.error().message;
     ASSERT_EQ(list.value().kinds.size(), 1u);
     ASSERT_EQ(list.value().servers.size(), 2u);
@@ -91,7 +91,7 @@ TEST(LogonConfig, bad_entries_are_skipped_and_the_rest_is_kept)
     auto notices = kqsrv::parse_notices(R"({ "notices": {
         "plain": "text", "list": ["a", "b", 3], "config": { "x": "1", "bad&name": "2", "y": "a=b", "z": "3" },
         "": "no key", "number": 5 } })",
-                                        "notices.json");
+        "notices.json");
     ASSERT_FALSE(notices.is_error());
     EXPECT_EQ(*notices.value().find_gbk("plain"), "text");
     EXPECT_EQ(*notices.value().find_gbk("list"), "a|b");

@@ -1,0 +1,113 @@
+#include "server/game/GameConfig.h"
+
+#include <fstream>
+#include <limits>
+#include <rapidjson/document.h>
+#include <sstream>
+
+namespace kqsrv::game {
+
+namespace {
+
+engine::Error bad_value(std::string_view origin, const char* key, const char* what)
+{
+    return engine::Error::with_message("GAME: " + std::string(origin) + ": \"" + key + "\" must be " + what);
+}
+
+// Absent: the target keeps its default.
+template <typename T>
+engine::Result<void> read_integer(const rapidjson::Value& object, const char* key, T& target, std::int64_t low,
+    std::int64_t high, std::string_view origin)
+{
+    auto member = object.FindMember(key);
+    if (member == object.MemberEnd())
+        return {};
+    if (!member->value.IsInt64() || member->value.GetInt64() < low || member->value.GetInt64() > high) {
+        std::string range = "an integer from " + std::to_string(low) + " to " + std::to_string(high);
+        return bad_value(origin, key, range.c_str());
+    }
+    target = static_cast<T>(member->value.GetInt64());
+    return {};
+}
+
+engine::Result<void> read_seconds(const rapidjson::Value& object, const char* key, std::chrono::milliseconds& target,
+    double low, double high, std::string_view origin)
+{
+    auto member = object.FindMember(key);
+    if (member == object.MemberEnd())
+        return {};
+    if (!member->value.IsNumber() || member->value.GetDouble() < low || member->value.GetDouble() > high) {
+        std::string range = "a number of seconds from " + std::to_string(low) + " to " + std::to_string(high);
+        return bad_value(origin, key, range.c_str());
+    }
+    target = std::chrono::milliseconds(static_cast<std::int64_t>(member->value.GetDouble() * 1000.0 + 0.5));
+    return {};
+}
+
+} // namespace
+
+engine::Result<GameSettings> parse_game_settings(std::string_view json, std::string_view origin)
+{
+    rapidjson::Document document;
+    document.Parse(json.data(), json.size());
+    if (document.HasParseError() || !document.IsObject())
+        return engine::Error::with_message("GAME: " + std::string(origin) + " is not a JSON object");
+    const rapidjson::Value& root = document;
+    constexpr std::int64_t kU16 = std::numeric_limits<std::uint16_t>::max();
+    GameSettings settings;
+    TRY(read_integer(root, "server_id", settings.server_id, 1, kU16, origin));
+    TRY(read_integer(root, "kind_id", settings.kind_id, 1, kU16, origin));
+    TRY(read_integer(root, "table_count", settings.table_count, 1, 1000, origin));
+    // The client keeps at most 100 chairs per table; the game itself is for four.
+    TRY(read_integer(root, "chair_count", settings.chair_count, 2, 100, origin));
+    TRY(read_integer(root, "hash_threads", settings.hash_threads, 1, 64, origin));
+    TRY(read_integer(root, "talk_burst", settings.talk_burst, 1, 100, origin));
+    TRY(read_integer(root, "talk_per_minute", settings.talk_per_minute, 1, 600, origin));
+    // The client closes a link that is quiet for 15 s.
+    TRY(read_seconds(root, "heartbeat_seconds", settings.heartbeat_interval, 0.01, 10.0, origin));
+    TRY(read_seconds(root, "silence_seconds", settings.silence_timeout, 0.05, 3600.0, origin));
+
+    auto type = root.FindMember("server_type");
+    if (type != root.MemberEnd()) {
+        if (!type->value.IsInt()
+            || (type->value.GetInt() != kServerTypeOrdinary && type->value.GetInt() != kServerTypePrivate))
+            return bad_value(origin, "server_type", "0 (an ordinary room) or 8 (private rooms)");
+        settings.server_type = static_cast<std::uint16_t>(type->value.GetInt());
+    }
+    auto masters = root.FindMember("master_user_ids");
+    if (masters != root.MemberEnd()) {
+        if (!masters->value.IsArray())
+            return bad_value(origin, "master_user_ids", "a list of user ids");
+        for (const auto& id : masters->value.GetArray()) {
+            if (!id.IsUint() || id.GetUint() == 0)
+                return bad_value(origin, "master_user_ids", "a list of user ids");
+            settings.master_user_ids.insert(id.GetUint());
+        }
+    }
+    auto choices = root.FindMember("hand_choices");
+    if (choices != root.MemberEnd()) {
+        if (!choices->value.IsArray() || choices->value.Size() != settings.hand_choices.size())
+            return bad_value(origin, "hand_choices", "a list of two choices");
+        for (rapidjson::SizeType i = 0; i < choices->value.Size(); ++i) {
+            const rapidjson::Value& choice = choices->value[i];
+            if (!choice.IsObject())
+                return bad_value(origin, "hand_choices", "a list of two choices");
+            TRY(read_integer(choice, "hands", settings.hand_choices[i].hands, 1, 1000, origin));
+            TRY(read_integer(choice, "room_cards", settings.hand_choices[i].room_cards, 0, 1000, origin));
+        }
+    }
+    return settings;
+}
+
+engine::Result<GameSettings> load_game_settings(const std::string& config_dir)
+{
+    std::string path = config_dir + "/game.json";
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return engine::Error::from_errno("GAME: cannot read " + path);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return parse_game_settings(bytes.str(), path);
+}
+
+} // namespace kqsrv::game

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Runs the independent game peer against our reference server's game part and our client's game
+# logon.
+#
+#     tools/game-peer/run-audit.sh [BUILD_DIR]      (default build/test; build/asan works too)
+#
+# Needs kqmj-server (and, for the second half, kqmj-probe with its game-logon command) built in
+# BUILD_DIR. Exit status 0 when every check passes.
+set -u
+here="$(cd "$(dirname "$0")" && pwd)"
+root="$(cd "$here/../.." && pwd)"
+build="${1:-build/test}"
+case "$build" in /*) ;; *) build="$root/$build" ;; esac
+server_bin="$build/server/app/kqmj-server"
+probe_bin="$build/tools/kqmj-probe/kqmj-probe"
+[ -x "$server_bin" ] || { echo "missing $server_bin (build it first)" >&2; exit 2; }
+work="$(mktemp -d)"
+server_pid=""
+cleanup() {
+    [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+status=0
+
+echo "== our game server (kqmj-server --game-port 0 --game-type 0) against the peer's client"
+"$server_bin" --logon-port 0 --game-port 0 --game-type 0 --data "$work/data" --config "$root/config" \
+    >"$work/server.log" 2>&1 &
+server_pid=$!
+port=""
+for _ in $(seq 1 200); do
+    port="$(grep -m1 -o 'listening logon 127.0.0.1:[0-9]*' "$work/server.log" | sed 's/.*://')"
+    [ -n "$port" ] && break
+    sleep 0.05
+done
+[ -n "$port" ] || { echo "kqmj-server did not start" >&2; cat "$work/server.log"; exit 2; }
+python3 "$here/game_client.py" --logon-port "$port" audit --type 0 || status=1
+
+echo "== our client's game logon (kqmj-probe game-logon) against the peer's server"
+if [ -x "$probe_bin" ] && "$probe_bin" 2>&1 | grep -q game-logon; then
+    python3 "$here/probe_audit.py" --probe "$probe_bin" || status=1
+else
+    echo "skipped: $probe_bin has no game-logon command"
+fi
+exit $status
