@@ -52,8 +52,57 @@ protected:
             players.begin(), players.end(), [hands](const HandPlayer& p) { return !p.peer || p.hands_ended >= hands; });
     }
 
+    // A second game server on the same store, for settings the test decides after signing in.
+    std::unique_ptr<kqsrv::game::GameServer> another_server(
+        const std::function<void(kqsrv::game::GameSettings&)>& adjust)
+    {
+        kqsrv::game::GameSettings changed = settings;
+        adjust(changed);
+        auto server = kqsrv::game::GameServer::create(changed, store, {});
+        EXPECT_FALSE(server.is_error());
+        if (server.is_error())
+            return nullptr;
+        server.value()->start();
+        return server.release_value();
+    }
+
+    // The signed-in users logged on to `server`, seated at one table, game option sent and ready.
+    void seat_at(kqsrv::game::GameServer& server, const std::array<std::uint32_t, 4>& ids,
+        std::array<HandPlayer, 4>& table, std::vector<PeerMessage>* first_logon = nullptr)
+    {
+        for (int i = 0; i < 4; ++i) {
+            auto peer = kqsrv::LogonTestPeer::connect(server.port());
+            ASSERT_FALSE(peer.is_error());
+            table[i].peer = peer.release_value();
+            table[i].user_id = ids[i];
+            auto replies = log_on(*table[i].peer, logon_request(ids[i], config.settings.wechat_password));
+            if (i == 0 && first_logon)
+                *first_logon = replies;
+            ASSERT_FALSE(table[i].peer->send(3, 3, sit_request()).is_error());
+            ASSERT_TRUE(play_until(
+                { &table[i] }, [&] { return table[i].chair != 0xFFFF; }, 10s));
+        }
+        for (HandPlayer& p : table) {
+            ASSERT_FALSE(p.peer->send(100, 1, game_option()).is_error());
+            ASSERT_FALSE(p.peer->send(100, 2).is_error());
+        }
+    }
+
+    std::array<std::uint32_t, 4> sign_in_four(const std::string& prefix)
+    {
+        std::array<std::uint32_t, 4> ids {};
+        for (int i = 0; i < 4; ++i)
+            ids[i] = sign_in(prefix + std::to_string(i));
+        return ids;
+    }
+
     std::array<HandPlayer, 4> players;
 };
+
+std::vector<HandPlayer*> all_of(std::array<HandPlayer, 4>& table)
+{
+    return { &table[0], &table[1], &table[2], &table[3] };
+}
 
 std::vector<std::uint8_t> dealt_tiles(const HandPlayer& player)
 {
@@ -244,37 +293,42 @@ TEST_F(GameHands, server_bots_fill_a_private_room_and_play_its_hand_with_one_cli
         { &owner }, [&] { return owner.count(KQMJ::SUB_S_GAME_START) == 2; }, 10s));
 }
 
+TEST_F(GameHands, a_listed_master_account_gets_the_right_and_the_master_records_and_nobody_else_does)
+{
+    start_with(10s);
+    std::array<std::uint32_t, 4> ids = sign_in_four("oMaster");
+    auto server = another_server([&](kqsrv::game::GameSettings& s) { s.master_user_ids = { ids[0] }; });
+    ASSERT_TRUE(server);
+    std::array<HandPlayer, 4> table;
+    std::vector<PeerMessage> logon;
+    seat_at(*server, ids, table, &logon);
+    ASSERT_FALSE(logon.empty());
+    ASSERT_EQ(logon[0].sub, 100);
+    EXPECT_EQ(get32(logon[0].payload, 0) & 0x20000000u, 0x20000000u) << "the master right bit";
+    ASSERT_TRUE(play_until(all_of(table), [&] { return table[0].count(KQMJ::SUB_S_GAME_START) == 1; }));
+    ASSERT_FALSE(table[0].peer->send(200, KQMJ::SUB_C_MASTER_REQUEST, Bytes {}).is_error());
+    ASSERT_TRUE(play_until(
+        all_of(table), [&] { return table[0].count(KQMJ::SUB_S_MASTER_HANDCARD) >= 1; }, 10s));
+    ASSERT_TRUE(play_until(all_of(table), [&] {
+        return std::all_of(table.begin(), table.end(), [](const HandPlayer& p) { return p.hands_ended == 1; });
+    }));
+    for (int i = 1; i < 4; ++i) {
+        EXPECT_EQ(table[i].count(KQMJ::SUB_S_MASTER_HANDCARD), 0u);
+        EXPECT_EQ(table[i].count(KQMJ::SUB_S_MASTER_LEFTCARD), 0u);
+    }
+    EXPECT_EQ(capture.count("no master right"), 0u);
+}
+
 TEST_F(GameHands, a_seed_makes_the_walls_reproducible)
 {
-    start_with(10s, 20ms, [](kqsrv::game::GameSettings& s) { s.play.seed = 42; });
-    // Four players at a table of one server after another, each server seeded the same but one.
-    std::array<std::uint32_t, 4> ids {};
-    for (int i = 0; i < 4; ++i)
-        ids[i] = sign_in("oSeed" + std::to_string(i));
+    start_with(10s);
+    std::array<std::uint32_t, 4> ids = sign_in_four("oSeed");
     auto first_deal = [&](std::uint64_t seed) {
-        kqsrv::game::GameSettings seeded = settings;
-        seeded.play.seed = seed;
-        auto server = kqsrv::game::GameServer::create(seeded, store, {});
-        EXPECT_FALSE(server.is_error());
-        server.value()->start();
+        auto server = another_server([seed](kqsrv::game::GameSettings& s) { s.play.seed = seed; });
         std::array<HandPlayer, 4> table;
-        for (int i = 0; i < 4; ++i) {
-            auto peer = kqsrv::LogonTestPeer::connect(server.value()->port());
-            EXPECT_FALSE(peer.is_error());
-            table[i].peer = peer.release_value();
-            table[i].user_id = ids[i];
-            log_on(*table[i].peer, logon_request(ids[i], config.settings.wechat_password));
-            EXPECT_FALSE(table[i].peer->send(3, 3, sit_request()).is_error());
-            EXPECT_TRUE(play_until(
-                { &table[i] }, [&] { return table[i].chair != 0xFFFF; }, 10s));
-        }
-        for (HandPlayer& p : table) {
-            EXPECT_FALSE(p.peer->send(100, 1, game_option()).is_error());
-            EXPECT_FALSE(p.peer->send(100, 2).is_error());
-        }
-        std::vector<HandPlayer*> all { &table[0], &table[1], &table[2], &table[3] };
+        seat_at(*server, ids, table);
         EXPECT_TRUE(play_until(
-            all, [&] { return table[0].count(KQMJ::SUB_S_GAME_START) == 1; }, 10s));
+            all_of(table), [&] { return table[0].count(KQMJ::SUB_S_GAME_START) == 1; }, 10s));
         std::vector<std::uint8_t> deal;
         for (int c = 0; c < 4; ++c) {
             for (const HandPlayer& p : table) {
@@ -284,7 +338,7 @@ TEST_F(GameHands, a_seed_makes_the_walls_reproducible)
                 }
             }
         }
-        server.value()->stop();
+        server->stop();
         return deal;
     };
     std::vector<std::uint8_t> a = first_deal(42), b = first_deal(42), c = first_deal(43);
