@@ -44,7 +44,7 @@ tagRecordTime record_time_now()
 
 TableService::TableService(const GameSettings& settings, Server& server, std::shared_ptr<LogonStore> store)
     : m_settings(settings)
-    , m_store(std::move(store))
+    , m_writer(std::make_unique<HandWriter>(std::move(store)))
     , m_timers(std::make_unique<LoopTimers>([&server](std::function<void()> f) { server.post(std::move(f)); }))
     , m_hooks(std::make_shared<TableHooks>())
     , m_walls(wall_seed(settings.play))
@@ -153,13 +153,7 @@ void TableService::write_hand(std::uint16_t table, const std::array<std::uint32_
     KQMJGameRecord record = kqmj::rules::game_record(result.replay, replay_players);
     record.StreamValue(hand.replay, true);
     room.hands.push_back(std::move(hand));
-    // The hand, its deal and steps and its scores go in one transaction.
-    auto stored = m_store->store_finished_room(room);
-    if (stored.is_error())
-        engine::log_format(engine::LogLevel::Error, "GAME: table %u: the hand was not stored: %s", table,
-            stored.error().message.c_str());
-    else
-        engine::log_format(engine::LogLevel::Info, "GAME: table %u: hand stored as record %d", table, stored.value());
+    m_writer->write(table, std::move(room));
 }
 
 } // namespace kqsrv::game

@@ -1,7 +1,7 @@
 #pragma once
 // What the game server's tables need beyond the room: the rules engine's table for every chair
 // set, the loop timers its clock runs on, the walls' random source, the server bots that fill a
-// private room's empty chairs, and the store every finished hand is written to.
+// private room's empty chairs, and the writer that stores every finished hand off the loop.
 //
 //     TableService tables(settings, server, store);
 //     Room room(settings, tables.factory());
@@ -10,6 +10,7 @@
 // Loop thread only, except where noted.
 
 #include "server/core/Server.h"
+#include "server/game/HandWriter.h"
 #include "server/game/LoopTimers.h"
 #include "server/game/Room.h"
 #include "server/game/RulesTable.h"
@@ -44,7 +45,7 @@ private:
         const kqmj::rules::HandResult& result);
 
     GameSettings m_settings;
-    std::shared_ptr<LogonStore> m_store;
+    std::unique_ptr<HandWriter> m_writer;
     std::unique_ptr<LoopTimers> m_timers;
     std::shared_ptr<TableHooks> m_hooks;
     std::mt19937_64 m_walls; // one draw per hand
