@@ -64,7 +64,8 @@ engine::Result<std::unique_ptr<GameServer>> GameServer::create(
                 "GAME: server id %u gives no six-digit room numbers (at most 89): no rooms can be made",
                 game->m_settings.server_id);
     }
-    game->m_tables->bind(game->m_room, game->m_private.get());
+    GameServer* part = game.get();
+    game->m_tables->bind(game->m_room, game->m_private.get(), [part] { part->update_online(); });
     game->register_handlers();
     engine::log_format(engine::LogLevel::Info, "GAME: server %u, type %u, kind %u: %u tables of %u chairs",
         game->m_settings.server_id, game->m_settings.server_type, game->m_settings.kind_id,
@@ -295,6 +296,7 @@ bool GameServer::on_game(Session& session, const Packet& packet)
     if (!link)
         return refuse(session, "a game message (200, %u) before the logon", packet.sub);
     m_room.game_request(link->user_id, packet.sub, packet.payload);
+    update_online(); // a hand's end lets players who stayed away go
     return true;
 }
 

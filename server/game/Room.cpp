@@ -326,12 +326,21 @@ void Room::settle_if_over(std::uint16_t table)
     Table& seats = m_tables[table];
     if (seats.game->playing())
         return;
-    for (std::uint32_t id : seats.chairs) {
+    std::vector<std::uint32_t> ids = seats.chairs; // a leaving player changes the chairs
+    for (std::uint32_t id : ids) {
         User* user = id ? find(id) : nullptr;
         if (!user)
             continue;
-        if (user->place.status == UserStatus::Offline && user->before_offline == UserStatus::Playing)
-            user->before_offline = UserStatus::Seated;
+        if (user->place.status == UserStatus::Offline) {
+            // Kept for the hand only: at an ordinary table it goes now, in a private room it stays.
+            if (!seats.held) {
+                unseat_user(*user, UserStatus::Gone);
+                m_users.erase(id);
+                continue;
+            }
+            if (user->before_offline == UserStatus::Playing)
+                user->before_offline = UserStatus::Seated;
+        }
         if (user->place.status != UserStatus::Playing)
             continue;
         user->place.status = UserStatus::Seated;

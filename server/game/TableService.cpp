@@ -70,12 +70,14 @@ TableGameFactory TableService::factory()
     return [hooks](std::uint16_t table) { return std::make_unique<RulesTable>(table, hooks); };
 }
 
-void TableService::bind(Room& room, PrivateRooms* rooms)
+void TableService::bind(Room& room, PrivateRooms* rooms, std::function<void()> changed)
 {
     m_room = &room;
     m_private = rooms;
-    m_hooks->push = [this](std::uint16_t table, std::vector<TableEvent> events) {
+    m_hooks->push = [this, changed = std::move(changed)](std::uint16_t table, std::vector<TableEvent> events) {
         m_room->table_events(table, std::move(events));
+        if (changed)
+            changed();
     };
     m_hooks->config_of = [this](std::uint16_t table) {
         kqmj::rules::TableConfig config; // room game type 0: Hongzhong

@@ -33,7 +33,8 @@ public:
     TableService& operator=(const TableService&) = delete;
 
     TableGameFactory factory();
-    void bind(Room& room, PrivateRooms* rooms);
+    // `changed`: the room's players may have changed (a timed-out hand ended).
+    void bind(Room& room, PrivateRooms* rooms, std::function<void()> changed);
     // A private room was created by `owner`: with bots on, its empty chairs get bots later.
     void room_created(std::uint32_t owner);
 

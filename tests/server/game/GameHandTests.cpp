@@ -196,15 +196,21 @@ TEST_F(GameHands, a_seat_that_lets_its_time_run_out_is_played_for_in_trustee_unt
 
 TEST_F(GameHands, a_player_who_drops_mid_hand_is_restored_to_its_own_tiles_and_the_hand_goes_on)
 {
-    start_with(150ms, 20ms);
+    start_with(150ms, 20ms, [](kqsrv::game::GameSettings& s) { s.play.seed = 7; });
     seat_four("oDrop");
     ASSERT_TRUE(play_until(all(), [&] { return players[0].count(KQMJ::SUB_S_OUT_CARD) >= 4; }));
     HandPlayer& gone = players[2];
     std::uint16_t chair = gone.chair;
     gone.peer->close();
     gone.peer.reset();
-    // Without it the table goes on: its turns are played for it.
-    ASSERT_TRUE(play_until(all(), [&] { return players[0].count(KQMJ::SUB_S_OUT_CARD) >= 8 || every_hand_ended(); }));
+    // Without it the table goes on: once its time runs out it is played for, in trustee.
+    auto played_for = [&] {
+        return std::any_of(players[0].game.begin(), players[0].game.end(), [&](const PeerMessage& m) {
+            return m.sub == KQMJ::SUB_S_TRUSTEE && m.payload.size() == 3 && m.payload[0] == 1
+                && get16(m.payload, 1) == chair;
+        });
+    };
+    ASSERT_TRUE(play_until(all(), [&] { return played_for() || every_hand_ended(); }));
     if (every_hand_ended())
         GTEST_SKIP() << "the hand ended before the player could come back";
 
@@ -247,6 +253,26 @@ TEST_F(GameHands, a_player_who_drops_mid_hand_is_restored_to_its_own_tiles_and_t
     EXPECT_EQ(trustee->payload[0], 1);
     EXPECT_EQ(get16(trustee->payload, 1), chair);
     EXPECT_EQ(gone.hands_ended, 1);
+}
+
+TEST_F(GameHands, a_player_who_stays_away_leaves_an_ordinary_table_once_the_hand_is_over)
+{
+    start_with(100ms, 10ms);
+    seat_four("oAway");
+    ASSERT_TRUE(play_until(all(), [&] { return players[0].count(KQMJ::SUB_S_OUT_CARD) >= 2; }));
+    std::uint32_t away = players[3].user_id;
+    players[3].peer->close();
+    players[3].peer.reset();
+    ASSERT_TRUE(play_until(all(), [&] { return every_hand_ended(); }));
+    // Its chair is free for the next player: the others hear it go (status 0, no table).
+    auto gone = [&] {
+        const auto& heard = players[0].statuses;
+        return std::any_of(heard.begin(), heard.end(), [&](const PeerMessage& m) {
+            return get32(m.payload, 0) == away && m.payload.size() == 9 && m.payload[8] == 0;
+        });
+    };
+    EXPECT_TRUE(play_until(all(), gone, 10s));
+    EXPECT_EQ(game->online_count(), 3u);
 }
 
 TEST_F(GameHands, a_master_request_from_an_account_without_the_right_is_refused_and_logged)

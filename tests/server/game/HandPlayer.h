@@ -17,13 +17,17 @@ struct HandPlayer {
     bool answers { true };
     std::optional<kqmj::rules::BotSeat> bot;
     std::vector<PeerMessage> game; // every main-200 message, in order
+    std::vector<PeerMessage> statuses; // every (3,102)
     int hands_ended { 0 };
 
     // Takes one message. False when the link is gone.
     bool take(const PeerMessage& message)
     {
-        if (message.main == 3 && message.sub == 102 && get32(message.payload, 0) == user_id)
-            chair = get16(message.payload, 6);
+        if (message.main == 3 && message.sub == 102) {
+            statuses.push_back(message);
+            if (get32(message.payload, 0) == user_id)
+                chair = get16(message.payload, 6);
+        }
         if (message.main != 200)
             return true;
         game.push_back(message);
