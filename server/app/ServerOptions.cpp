@@ -14,14 +14,14 @@ void declare_options(CLI::App& app, ServerOptions& options)
 {
     using engine::cli::listen_port;
     app.add_option("--logon-port", options.logon_port, "logon server port")->check(listen_port);
-    app.add_option("--game-port", options.game_port, "game server port")->check(listen_port);
-    app.add_option("--game-server-id", options.game_server_id, "game server id (default: config/game.json)")
+    app.add_option("--game-port", options.game_port, "game server port (kind 310)")->check(listen_port);
+    app.add_option("--game-server-id", options.game_server_id, "game server id (default: <config>/game.json)")
         ->check(CLI::Range(1, 65535));
     app.add_option("--game-type", options.game_type,
-           "game server type, 0 an ordinary room or 8 private rooms (default: config/game.json)")
+                   "game server type: 0 an ordinary room (quick sit), 8 private rooms (default: <config>/game.json)")
         ->check(CLI::IsMember({ 0, 8 }));
     app.add_option("--bots", options.bots,
-           "fill a private room's empty chairs with server bots this many seconds after its creation")
+                   "fill a private room's empty chairs with server bots this many seconds after its creation")
         ->check(engine::cli::non_negative);
     app.add_option("--seed", options.seed, "seed of the game server's walls (default: the system's random source)");
     app.add_option("--oauth-port", options.oauth_port, "WeChat OAuth stub port (http)")->check(listen_port);
@@ -29,10 +29,10 @@ void declare_options(CLI::App& app, ServerOptions& options)
     // Without either, and with no pair in <config>/tls/, https makes a throw-away pair in <data>/tls/.
     auto given = [&options](const std::string&) { options.tls_files_given = true; };
     app.add_option("--tls-cert", options.tls_certificate,
-           "https certificate (default: <config>/tls/oauth.crt, else a throw-away <data>/tls/oauth.crt)")
+                   "https certificate (default: <config>/tls/oauth.crt, else a throw-away <data>/tls/oauth.crt)")
         ->each(given);
     app.add_option("--tls-key", options.tls_key,
-           "https key (default: <config>/tls/oauth.key, else a throw-away <data>/tls/oauth.key)")
+                   "https key (default: <config>/tls/oauth.key, else a throw-away <data>/tls/oauth.key)")
         ->each(given);
     app.add_option("--config", options.config_dir, "deployment settings folder; its cipher.json sets the cipher")
         ->capture_default_str()

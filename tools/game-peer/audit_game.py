@@ -87,6 +87,30 @@ def run(client, args):
             st = p.status_of(p.receive("the ready status"), "ready status")
             c.check(st and st["user_id"] == a.user_id and st["status"] == gp.READY, "the table sees the player ready")
 
+    c.begin("table talk")
+    for what, record in (("a text", gp.build_talk(1, status["chair"], "快点出牌".encode("utf-8"))),
+                         ("a voice", gp.build_talk(0, status["chair"], b"", b"#!AMR\n" + bytes([0x3C]) + bytes(31) * 1))):
+        a.conv.send(100, 12, record)
+        payload = b.expect(gp.TABLE_TALK, "%s from the table-mate" % what)
+        c.check(payload == record, "%s reaches the table-mate unchanged" % what)
+    a.nothing_more("the speaker gets no echo of its talk")
+    t = client.player("T")
+    t.connect(server)
+    t.check_logon_replies(t.log_on())
+    t_status, _ = t.quick_sit()
+    if t_status:
+        t.conv.send(100, 12, gp.build_talk(1, (t_status["chair"] + 1) % 4, b"not mine"))
+        c.check(t.conv.link.wait_closed(5.0), "talk for another chair closes that link")
+    t.close()
+    while True:  # the talker's coming and going, heard at the table
+        msg, closed = a.conv.quiet_for(0.3)
+        if msg is None:
+            break
+    while True:
+        msg, closed = b.conv.quiet_for(0.3)
+        if msg is None:
+            break
+
     c.begin("refused logons")
     for name, kwargs in (("a wrong password", {"password": "not-the-password"}),
                          ("an unknown user", {"user_id": 0x7FFFFFF0}),
@@ -174,3 +198,104 @@ def Player_again(client, first):
     p.user_id = first.user_id
     p.servers = first.servers
     return p
+
+
+def rooms(client, args):
+    """Private rooms on a type-8 server: create, join by number, refusals, dismissal."""
+    c = client.c
+    c.begin("a room is created")
+    owner = client.player("O")
+    if not owner:
+        return
+    server = owner.choose_server(8)
+    if not server:
+        return
+    owner.connect(server)
+    if not owner.check_logon_replies(owner.log_on()):
+        return
+    payload = owner.expect(gp.PRIVATE_INFO, "the private-room prompt after the logon")
+    if payload is None:
+        return
+    c.check(len(payload) == gp.PRIVATE_INFO_SIZE, "(10,401) is 294 bytes")
+    owner.conv.send(10, 402, gp.build_create_private(0, 0x4008A | gp.RULE_ALWAYS))
+    seat = owner.status_of(owner.receive("the owner's seat"), "the owner's seat")
+    if not seat:
+        return
+    c.check(seat["user_id"] == owner.user_id and seat["status"] == gp.SEATED, "the owner is seated")
+    owner.table, owner.chair = seat["table"], seat["chair"]
+    owner.conv.send(100, 1, gp.build_game_option())
+    rec = owner.expect(gp.USER_ENTER, "own record after the game option")
+    owner.check_user_record(rec or b"", "own record")
+    status = owner.expect(gp.GAME_STATUS, "the game status")
+    c.check(status is not None and len(status) == gp.GAME_STATUS_SIZE, "the game status is 2 bytes")
+    info = owner.expect(gp.PRIVATE_ROOM_INFO, "the room's state")
+    if info is None:
+        return
+    try:
+        room = gp.read_room_info(info)
+    except ValueError as e:
+        c.check(False, "the room's state is a whole stream: %s" % e)
+        return
+    c.check(len(info) == 44, "the room's state is 44 bytes with four chairs (got %d)" % len(info))
+    c.check(room["number"] // 10000 - 10 == server["server_id"], "room %06d names server %d" % (room["number"], server["server_id"]))
+    c.check(100000 <= room["number"] <= 999999, "six digits")
+    c.check(room["owner"] == owner.user_id, "the owner is named")
+    c.check(room["rules"] & gp.RULE_ALWAYS and room["rules"] & 0x4008A == 0x4008A, "the rules as asked")
+    c.check(room["total_hands"] > 0 and room["hands_played"] == 0 and room["started"] == 0, "no hand played yet")
+    c.check(room["scores"] == [0, 0, 0, 0], "four chairs, no scores")
+
+    c.begin("a friend joins by number")
+    friend = client.player("F")
+    friend.connect(server)
+    friend.check_logon_replies(friend.log_on())
+    friend.expect(gp.PRIVATE_INFO, "the private-room prompt")
+    friend.conv.send(10, 404, gp.build_join_private(room["number"]))
+    rec = friend.expect(gp.USER_ENTER, "the owner's record first")
+    if rec:
+        r = friend.check_user_record(rec, "owner's record")
+        c.check(r and r["user_id"] == owner.user_id and r["table"] == owner.table, "it is the owner, seated")
+    seat = friend.status_of(friend.receive("the friend's seat"), "the friend's seat")
+    c.check(seat and seat["user_id"] == friend.user_id and seat["table"] == owner.table, "at the owner's table")
+    rec = owner.expect(gp.USER_ENTER, "the friend's record at the owner")
+    if rec:
+        r = owner.check_user_record(rec, "friend's record")
+        c.check(r and r["user_id"] == friend.user_id, "the owner learns the friend")
+
+    c.begin("refused joins")
+    other_server = room["number"] % 10000 + (server["server_id"] + 11) * 10000
+    for what, number in (("an unknown number", (room["number"] // 10000) * 10000 + (room["number"] + 1) % 10000),
+                         ("a number of another server", other_server)):
+        r = client.player("J")
+        r.connect(server)
+        r.check_logon_replies(r.log_on())
+        r.expect(gp.PRIVATE_INFO, "the prompt")
+        r.conv.send(10, 404, gp.build_join_private(number))
+        msg = r.receive("the answer to %s" % what)
+        if msg and c.check(msg[:2] in (gp.SYSTEM_MESSAGE, gp.FRAME_MESSAGE, gp.REQUEST_FAILURE),
+                           "%s is refused with a shown text (got %s)" % (what, msg[:2])):
+            if msg[:2] != gp.REQUEST_FAILURE:
+                sm = gp.read_system_message(msg[2])
+                c.check(len(msg[2]) == 4 + sm["length"] and sm["length"] > 0, "%s: size 4 + wLength" % what)
+        r.close()
+    owner.nothing_more("the room heard nothing of the refused")
+
+    c.begin("the owner dismisses the room before its first hand")
+    owner.conv.send(10, 408, bytes(gp.PRIVATE_AGAIN_SIZE))
+    for p in (owner, friend):
+        payload = p.expect(gp.PRIVATE_END, "the room's end")
+        if payload is not None:
+            try:
+                end = gp.read_private_end(payload)
+                c.check(len(end["results"]) == 4 and len(end["statistics"]) == 32, "four results, 8 statistics a chair")
+            except ValueError as e:
+                c.check(False, "the end is a whole stream: %s" % e)
+    late = client.player("L")
+    late.connect(server)
+    late.check_logon_replies(late.log_on())
+    late.expect(gp.PRIVATE_INFO, "the prompt")
+    late.conv.send(10, 404, gp.build_join_private(room["number"]))
+    msg = late.receive("the answer to a join of the dismissed room")
+    c.check(msg is not None and msg[:2] in (gp.SYSTEM_MESSAGE, gp.FRAME_MESSAGE, gp.REQUEST_FAILURE),
+            "the dismissed room's number is refused")
+    for p in (owner, friend, late):
+        p.close()

@@ -4,6 +4,7 @@ kind 310 and the asked type, and talks to it as a player would, checking every r
 order against the wire format.
 
     python3 game_client.py --logon-port P audit [--type 0] [--heartbeat-wait 6]
+    python3 game_client.py --logon-port P audit-rooms                (against a type-8 server)
     python3 game_client.py --logon-port P play --openid X      (log on, quick sit, stand up, leave)
 """
 
@@ -25,6 +26,9 @@ import wire  # noqa: E402
 from checks import Checks  # noqa: E402
 from conversation import Conversation  # noqa: E402
 from link import LinkClosed  # noqa: E402
+
+# The game logon carries the account password at 16..48: printed payloads show it as '*'.
+lp.PASSWORD_FIELDS[gp.LOGON] = (16, 33)
 
 
 def default_password():
@@ -243,6 +247,7 @@ def main():
     a.add_argument("--type", type=int, default=0)
     a.add_argument("--heartbeat-wait", type=float, default=6.0,
                    help="seconds to wait for heartbeats (0 skips the check)")
+    sub.add_parser("audit-rooms", help="private rooms on the list's type-8 server")
     p = sub.add_parser("play")
     p.add_argument("--openid", required=True)
     p.add_argument("--type", type=int, default=0)
@@ -252,6 +257,8 @@ def main():
     import audit_game
     if args.cmd == "audit":
         audit_game.run(client, args)
+    elif args.cmd == "audit-rooms":
+        audit_game.rooms(client, args)
     else:
         audit_game.play(client, args)
     return checks.finish()

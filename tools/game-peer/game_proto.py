@@ -38,6 +38,15 @@ GAME_SCENE = (100, 101)
 FRAME_MESSAGE = (100, 200)
 SYSTEM_MESSAGE = (1000, 1)
 
+TABLE_TALK = (100, 12)
+
+PRIVATE_INFO = (10, 401)
+CREATE_PRIVATE = (10, 402)
+JOIN_PRIVATE = (10, 404)
+PRIVATE_ROOM_INFO = (10, 405)
+PRIVATE_END = (10, 407)
+PRIVATE_AGAIN = (10, 408)
+
 HEARTBEAT = (0, 1)
 
 KIND_MAHJONG = 310
@@ -62,6 +71,12 @@ USER_STATUS_MIN = 9
 GAME_OPTION_SIZE = 9
 GAME_STATUS_SIZE = 2
 MAX_PAYLOAD = 16376
+PRIVATE_INFO_SIZE = 294
+CREATE_PRIVATE_SIZE = 39
+PRIVATE_AGAIN_SIZE = 32
+TALK_HEAD = 134
+TALK_MAX_VOICE = 16242
+RULE_ALWAYS = 0x1000
 
 # system message type bits
 MSG_SHOW = 0x0001
@@ -229,3 +244,59 @@ def build_system_message(msg_type, text_gbk, with_zero=True):
 def read_system_message(data):
     msg_type, length = struct.unpack_from("<HH", data, 0)
     return {"type": msg_type, "length": length, "text_raw": bytes(data[4:])}
+
+
+# -- private rooms and talk --------------------------------------------------------------------
+
+def build_create_private(hand_choice, rules):
+    buf = bytearray(CREATE_PRIVATE_SIZE)
+    buf[1] = hand_choice
+    struct.pack_into("<I", buf, 3, rules)
+    return bytes(buf)
+
+
+def build_join_private(number):
+    return struct.pack("<i", number)
+
+
+def build_room_info(game_type, rules, started, hands_played, number, owner, total_hands, scores):
+    """(10,405) as a binary stream: scalars little-endian, a vector as u32 count + elements."""
+    return (struct.pack("<BBIBIIII", 0, game_type, rules, started, hands_played, number, owner, total_hands)
+            + struct.pack("<I", len(scores)) + b"".join(struct.pack("<i", s) for s in scores) + b"\0")
+
+
+def read_room_info(data):
+    """Strict: the stream must end exactly after the last value."""
+    _, game_type, rules, started, played, number, owner, total = struct.unpack_from("<BBIBIIII", data, 0)
+    at = 23
+    count = struct.unpack_from("<I", data, at)[0]
+    at += 4
+    if at + 4 * count + 1 != len(data):
+        raise ValueError("room info of %d bytes for %d scores" % (len(data), count))
+    scores = list(struct.unpack_from("<%di" % count, data, at))
+    return {"game_type": game_type, "rules": rules, "started": started, "hands_played": played,
+            "number": number, "owner": owner, "total_hands": total, "scores": scores}
+
+
+def build_private_end(results, statistics):
+    return (struct.pack("<I", len(results)) + b"".join(struct.pack("<q", r) for r in results)
+            + struct.pack("<I", len(statistics)) + bytes(statistics))
+
+
+def read_private_end(data):
+    count = struct.unpack_from("<I", data, 0)[0]
+    results = list(struct.unpack_from("<%dq" % count, data, 4))
+    at = 4 + 8 * count
+    stats_count = struct.unpack_from("<I", data, at)[0]
+    if at + 4 + stats_count != len(data):
+        raise ValueError("end info of %d bytes" % len(data))
+    return {"results": results, "statistics": bytes(data[at + 4:])}
+
+
+def build_talk(talk_type, chair, text=b"", voice=b""):
+    buf = bytearray(TALK_HEAD)
+    buf[0] = talk_type
+    buf[1] = chair
+    put_text(buf, 2, 128, text)
+    struct.pack_into("<I", buf, 130, len(voice))
+    return bytes(buf) + voice

@@ -16,8 +16,10 @@ probe_bin="$build/tools/kqmj-probe/kqmj-probe"
 [ -x "$server_bin" ] || { echo "missing $server_bin (build it first)" >&2; exit 2; }
 work="$(mktemp -d)"
 server_pid=""
+rooms_pid=""
 cleanup() {
     [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null
+    [ -n "$rooms_pid" ] && kill "$rooms_pid" 2>/dev/null
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -35,6 +37,20 @@ for _ in $(seq 1 200); do
 done
 [ -n "$port" ] || { echo "kqmj-server did not start" >&2; cat "$work/server.log"; exit 2; }
 python3 "$here/game_client.py" --logon-port "$port" audit --type 0 || status=1
+
+echo "== our private-room server (kqmj-server --game-port 0 --game-type 8) against the peer's client"
+"$server_bin" --logon-port 0 --game-port 0 --game-type 8 --data "$work/rooms-data" --config "$root/config" \
+    >"$work/rooms.log" 2>&1 &
+rooms_pid=$!
+port=""
+for _ in $(seq 1 200); do
+    port="$(grep -m1 -o 'listening logon 127.0.0.1:[0-9]*' "$work/rooms.log" | sed 's/.*://')"
+    [ -n "$port" ] && break
+    sleep 0.05
+done
+[ -n "$port" ] || { echo "kqmj-server did not start" >&2; cat "$work/rooms.log"; exit 2; }
+python3 "$here/game_client.py" --logon-port "$port" audit-rooms || status=1
+kill "$rooms_pid" 2>/dev/null
 
 echo "== our client's game logon (kqmj-probe game-logon) against the peer's server"
 if [ -x "$probe_bin" ] && "$probe_bin" 2>&1 | grep -q game-logon; then

@@ -12,6 +12,10 @@ readers. The inputs are listed here once; the test repeats them as plain values.
   replies    logon success (master right), a refusal (2, "密码错误"), the configuration (50
              tables of 4, type 8), user 5001's record seated at table 2 chair 3, its ready status,
              the game status, a closing system message
+  rooms      a create request (choice 1, rules 0x4008A with 0x1000), a join of room 112345, the
+             room's state (started, 3 of 8 hands, owner 5001, scores 6 -2 -1 -3), the end of a room
+             (results 12 -4 -4 -4, statistics 0..31)
+  talk       a text from chair 2, a voice of one AMR frame from chair 3
   packets    a heartbeat (payload 1) and the logon success after it, as our server's loop sends
              them on a link whose client chose the key 0x12345678
 """
@@ -45,6 +49,12 @@ def vectors():
     yield "kPeerUserStatus", gp.build_user_status(5001, 2, 3, gp.READY)
     yield "kPeerGameStatus", gp.build_game_status(0, 0)
     yield "kPeerSystemMessage", gp.build_system_message(gp.MSG_CLOSE_ROOM, "你的账号已在别处登录".encode("gbk"))
+    yield "kPeerCreatePrivate", gp.build_create_private(1, 0x4008A | gp.RULE_ALWAYS)
+    yield "kPeerJoinPrivate", gp.build_join_private(112345)
+    yield "kPeerRoomInfo", gp.build_room_info(0, 0x4108A, 1, 3, 112345, 5001, 8, [6, -2, -1, -3])
+    yield "kPeerPrivateEnd", gp.build_private_end([12, -4, -4, -4], bytes(range(32)))
+    yield "kPeerTalkText", gp.build_talk(1, 2, "快点出牌".encode("utf-8"))
+    yield "kPeerTalkVoice", gp.build_talk(0, 3, b"", b"#!AMR\n" + bytes([0x3C]) + bytes(31))
     tables = wire.Tables.load(wire.default_cipher_path())
     codec = wire.ServerCodec(tables)
     codec.key = KEY

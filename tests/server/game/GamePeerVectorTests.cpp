@@ -6,6 +6,7 @@
 #include "server/core/Framing.h"
 #include "server/game/GameConfig.h"
 #include "server/game/GameWire.h"
+#include "server/game/PrivateWire.h"
 
 #include <gtest/gtest.h>
 
@@ -84,6 +85,38 @@ TEST(GamePeerVectors, a_heartbeat_and_the_logon_success_go_out_enciphered_as_the
     EXPECT_EQ(out, kPeerServerPackets);
 }
 
+TEST(GamePeerVectors, private_rooms_and_talk_read_and_write_as_the_peer_does)
+{
+    auto create = game::read_create_private(kPeerCreatePrivate);
+    ASSERT_TRUE(create);
+    EXPECT_EQ(create->hand_choice, 1);
+    EXPECT_EQ(create->rules, 0x4008Au | game::kRuleAlwaysSet);
+    EXPECT_EQ(game::read_join_private(kPeerJoinPrivate), 112345);
+
+    game::PrivateRoomView room;
+    room.rules = 0x4108A;
+    room.started = true;
+    room.hands_played = 3;
+    room.room_number = 112345;
+    room.owner_user_id = 5001;
+    room.total_hands = 8;
+    room.scores = { 6, -2, -1, -3 };
+    EXPECT_EQ(game::private_room_info(room), kPeerRoomInfo);
+    std::vector<std::uint8_t> statistics(32);
+    for (std::size_t i = 0; i < statistics.size(); ++i)
+        statistics[i] = static_cast<std::uint8_t>(i);
+    EXPECT_EQ(game::private_end({ 12, -4, -4, -4 }, statistics), kPeerPrivateEnd);
+
+    auto text = game::read_talk(kPeerTalkText);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->type, 1);
+    EXPECT_EQ(text->chair, 2);
+    auto voice = game::read_talk(kPeerTalkVoice);
+    ASSERT_TRUE(voice);
+    EXPECT_EQ(voice->type, 0);
+    EXPECT_EQ(voice->chair, 3);
+}
+
 TEST(GamePeerVectors, requests_one_byte_off_are_not_read)
 {
     using Span = std::span<const std::uint8_t>;
@@ -97,6 +130,10 @@ TEST(GamePeerVectors, requests_one_byte_off_are_not_read)
         { "sit", kPeerSitRequest, [](Span b) { return game::read_sit(b).has_value(); } },
         { "stand", kPeerStandRequest, [](Span b) { return game::read_stand(b).has_value(); } },
         { "option", kPeerGameOption, [](Span b) { return game::read_game_option(b).has_value(); } },
+        { "create", kPeerCreatePrivate, [](Span b) { return game::read_create_private(b).has_value(); } },
+        { "join", kPeerJoinPrivate, [](Span b) { return game::read_join_private(b).has_value(); } },
+        { "text", kPeerTalkText, [](Span b) { return game::read_talk(b).has_value(); } },
+        { "voice", kPeerTalkVoice, [](Span b) { return game::read_talk(b).has_value(); } },
     };
     for (const Case& c : cases) {
         std::vector<std::uint8_t> longer = c.bytes;
