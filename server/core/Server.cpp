@@ -91,7 +91,9 @@ bool Session::send(std::uint16_t main, std::uint16_t sub, std::span<const std::u
         m_out_sent = 0;
     }
     bool encoded = encode_packet(m_server.m_tables, m_cipher, main, sub, payload, m_out);
-    m_server.update_interest(*this);
+    // Written at the end of the loop iteration, together with everything else queued for this
+    // session meanwhile: one write for a burst of broadcasts instead of one per message.
+    m_server.schedule_flush(*this);
     return encoded;
 }
 
@@ -103,7 +105,7 @@ bool Session::send(std::uint16_t main, std::uint16_t sub, const void* data, std:
 void Session::close()
 {
     m_closing = true;
-    m_server.update_interest(*this);
+    m_server.schedule_flush(*this);
 }
 
 // --- Server ---
@@ -126,6 +128,7 @@ Server::~Server()
     stop();
     for (auto& [id, session] : m_sessions)
         ::close(session->m_fd);
+    m_to_flush.clear();
     m_sessions.clear();
     for (int fd : { m_listen_fd, m_epoll_fd, m_wake_fd }) {
         if (fd >= 0)
@@ -300,7 +303,7 @@ engine::Result<void> Server::run()
             drop_silent(now);
             m_next_silence_sweep = now + silence_sweep_interval(m_config.silence_timeout);
         }
-        reap();
+        reap(); // writes everything this iteration queued
     }
     // A clean stop closes every session (their peers see the connection end).
     run_posted();
@@ -434,6 +437,30 @@ void Server::update_interest(Session& session)
         session.m_want_write = want;
 }
 
+void Server::schedule_flush(Session& session)
+{
+    if (session.m_flush_pending)
+        return;
+    session.m_flush_pending = true;
+    m_to_flush.push_back(&session);
+}
+
+void Server::flush_scheduled()
+{
+    // A flush queues nothing new, but swap anyway so the list is never walked while it grows.
+    std::vector<Session*> sessions;
+    sessions.swap(m_to_flush);
+    for (Session* session : sessions) {
+        session->m_flush_pending = false;
+        // A session waiting for EPOLLOUT is written when the socket has room again.
+        if (!session->m_dead && !session->m_want_write)
+            flush_session(*session);
+    }
+    sessions.clear();
+    if (m_to_flush.empty())
+        m_to_flush.swap(sessions); // keeps the capacity for the next iteration
+}
+
 void Server::flush_session(Session& session)
 {
     while (session.m_out_sent < session.m_out.size()) {
@@ -484,16 +511,16 @@ void Server::run_posted()
 void Server::reap()
 {
     // Queued bytes go out first on a graceful close; whatever the socket takes now is written.
-    for (auto& [id, session] : m_sessions) {
-        if (!session->m_dead && session->m_out_sent < session->m_out.size())
-            flush_session(*session);
-    }
+    flush_scheduled();
     for (auto it = m_sessions.begin(); it != m_sessions.end();) {
         Session& session = *it->second;
         bool drained = session.m_out_sent >= session.m_out.size();
         if (session.m_dead || (session.m_closing && drained)) {
             if (m_on_close)
                 m_on_close(session);
+            // A close callback may have touched this session (or one reaped after it) again.
+            if (session.m_flush_pending)
+                std::erase(m_to_flush, &session);
             ::epoll_ctl(m_epoll_fd, EPOLL_CTL_DEL, session.m_fd, nullptr);
             ::close(session.m_fd);
             m_by_fd.erase(session.m_fd);
@@ -502,6 +529,7 @@ void Server::reap()
             ++it;
         }
     }
+    flush_scheduled(); // what the close callbacks sent to the sessions that stay
     m_session_count = m_sessions.size();
 }
 

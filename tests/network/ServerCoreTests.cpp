@@ -60,6 +60,17 @@ public:
         }
         return out;
     }
+    // What one recv returns once bytes are there.
+    Bytes read_once()
+    {
+        pollfd entry { m_fd, POLLIN, 0 };
+        if (::poll(&entry, 1, 20000) != 1)
+            return {};
+        Bytes chunk(65536);
+        ssize_t got = ::recv(m_fd, chunk.data(), chunk.size(), 0);
+        chunk.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+        return chunk;
+    }
     // True once the server has closed (reads past everything it still sends).
     bool closed_by_server()
     {
@@ -248,6 +259,45 @@ TEST_F(ServerFixture, a_peer_that_does_not_read_is_closed_at_the_queue_cap)
     EXPECT_TRUE(client.closed_by_server());
     EXPECT_EQ(accepted_sends, 4); // 4 x 16008 bytes fit in 64 KiB, the fifth does not
     EXPECT_TRUE(capture.contains("does not read"));
+}
+
+// Everything queued for a session while the loop handles one wake-up leaves in one write, in the
+// order it was queued.
+TEST_F(ServerFixture, messages_queued_in_one_iteration_arrive_in_order_in_one_read)
+{
+    constexpr int kReplies = 200;
+    auto created = kqsrv::Server::create(config);
+    ASSERT_FALSE(created.is_error());
+    server = created.release_value();
+    server->on(1, 2, [&](kqsrv::Session& session, const kqsrv::Packet&) {
+        for (int i = 0; i < kReplies; ++i) {
+            Bytes payload { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9 };
+            payload[0] = static_cast<std::uint8_t>(i);
+            EXPECT_TRUE(session.send(3, 100, payload));
+        }
+        return true;
+    });
+    server->start();
+
+    // The reference stream: the same packets enciphered one after another with the client's key.
+    kqsrv::SessionCipher cipher;
+    cipher.keyed = true;
+    cipher.send.key = kqwire::read_u32le(kClientFirst.data() + SIZE_TCP_HEAD);
+    Bytes expected;
+    for (int i = 0; i < kReplies; ++i) {
+        Bytes payload { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9 };
+        payload[0] = static_cast<std::uint8_t>(i);
+        ASSERT_TRUE(kqsrv::encode_packet(kqwire::cipher_tables(), cipher, 3, 100, payload, expected));
+    }
+    ASSERT_EQ(Bytes(expected.begin(), expected.begin() + static_cast<std::ptrdiff_t>(kServerFirst.size())),
+        kServerFirst);
+
+    RawClient client(server->port());
+    client.write(kClientFirst);
+    Bytes first = client.read_once();
+    EXPECT_EQ(first.size(), expected.size()) << "the replies were split over several writes";
+    first = first + client.read(expected.size() - std::min(expected.size(), first.size()));
+    EXPECT_EQ(first, expected);
 }
 
 TEST_F(ServerFixture, sends_and_closes_from_other_threads_and_a_clean_stop)
