@@ -26,7 +26,9 @@ struct HostOptions {
     // Extra resource folders, searched first.
     std::vector<std::string> resource_paths;
     // Deployment settings folder (config/wechat.json, config/host-bridge.json, ...).
+    // Without --config: ./config when there is one, else the installed P/share/kqmj/config.
     std::string config_dir { "config" };
+    bool config_given { false };
     // --help: the usage to print instead of running.
     engine::cli::HelpRequest help;
 
