@@ -254,6 +254,9 @@ private:
                 break;
             case WindowEvent::Kind::Text:
                 break;
+            case WindowEvent::Kind::Resized:
+                say("window %.0fx%.0f pixels", static_cast<double>(event.point.x), static_cast<double>(event.point.y));
+                break;
             case WindowEvent::Kind::Background:
                 if (hooks.enter_background)
                     hooks.enter_background();

@@ -117,7 +117,7 @@ fi
 
 # Headless demonstration. The desktop player is the stub's configured identity.
 identity=$(sed -n 's/^ *"identity": *"\([^"]*\)".*/\1/p' "$run/config/wechat.json" | head -n 1)
-entry=$(grep "\"name\": *\"$identity\"" "$run/config/wechat.json" | head -n 1 || true)
+entry=$(grep -A1 "\"name\": *\"$identity\"" "$run/config/wechat.json" | tr "\n" " " || true)
 openid=$(echo "$entry" | sed -n 's/.*"openid": *"\([^"]*\)".*/\1/p')
 nickname=$(echo "$entry" | sed -n 's/.*"nickname": *"\([^"]*\)".*/\1/p')
 if [ -x "$probe" ] && "$probe" --help 2>/dev/null | grep -qw play; then

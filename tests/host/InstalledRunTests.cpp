@@ -4,49 +4,24 @@
 // demonstration and stops the server again; a second run finds the same player in the same data
 // folder.
 
+#include "Shell.h"
+
 #include <gtest/gtest.h>
 
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <regex>
 #include <string>
 
 namespace fs = std::filesystem;
+using host_test::Outcome;
+using host_test::quoted;
+using host_test::shell;
 
 namespace {
-
-struct Outcome {
-    int status { -1 };
-    std::string output;
-};
-
-// Runs a shell command with standard error merged into the output; `timeout` bounds it, so a
-// hung program fails the test instead of stalling the suite.
-Outcome shell(const std::string& command)
-{
-    Outcome run;
-    std::string bounded = "timeout -k 5 120 sh -c '" + command + "' 2>&1";
-    FILE* pipe = ::popen(bounded.c_str(), "r");
-    if (!pipe)
-        return run;
-    std::array<char, 4096> buffer {};
-    std::size_t got = 0;
-    while ((got = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        run.output.append(buffer.data(), got);
-    int status = ::pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
-
-std::string quoted(const fs::path& path)
-{
-    return "\"" + path.string() + "\"";
-}
 
 class InstalledRun : public ::testing::Test {
 protected:
