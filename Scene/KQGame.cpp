@@ -59,7 +59,9 @@ bool KQGame::init()
     if (!Layer::init())
         return false;
     // Skins come before any script value exists; the reader makes the widget manager.
-    { WidgetSkinXMLparse skins(SkinFile); }
+    {
+        WidgetSkinXMLparse skins(SkinFile);
+    }
     loadScriptValues();
     set_touch_mode(TouchMode::AllAtOnce);
     set_touch_enabled(true);
@@ -85,8 +87,10 @@ void KQGame::startNormal()
 
 void KQGame::startTest()
 {
-    auto* reload = engine::MenuItemImage::create("progress_y.png", "progress_n.png", [this](engine::Ref* sender) { reLoad(sender); });
-    auto* mask = engine::MenuItemImage::create("progress_y.png", "progress_n.png", [this](engine::Ref* sender) { reMask(sender); });
+    auto* reload = engine::MenuItemImage::create(
+        "progress_y.png", "progress_n.png", [this](engine::Ref* sender) { reLoad(sender); });
+    auto* mask = engine::MenuItemImage::create(
+        "progress_y.png", "progress_n.png", [this](engine::Ref* sender) { reMask(sender); });
     engine::Menu* menu = engine::Menu::create();
     for (engine::MenuItemImage* item : { reload, mask }) {
         if (item)
@@ -140,10 +144,10 @@ void KQGame::update(float)
     WindowInfo::Instance().changWinSize(manager->getRootNode());
 }
 
-void KQGame::on_touches_began(const std::vector<engine::Touch*>&, engine::Event&) {}
-void KQGame::on_touches_moved(const std::vector<engine::Touch*>&, engine::Event&) {}
-void KQGame::on_touches_ended(const std::vector<engine::Touch*>&, engine::Event&) {}
-void KQGame::on_touches_cancelled(const std::vector<engine::Touch*>&, engine::Event&) {}
+void KQGame::on_touches_began(const std::vector<engine::Touch*>&, engine::Event&) { }
+void KQGame::on_touches_moved(const std::vector<engine::Touch*>&, engine::Event&) { }
+void KQGame::on_touches_ended(const std::vector<engine::Touch*>&, engine::Event&) { }
+void KQGame::on_touches_cancelled(const std::vector<engine::Touch*>&, engine::Event&) { }
 
 void KQGame::on_key_released(engine::KeyCode key, engine::Event&)
 {
@@ -160,7 +164,9 @@ void KQGame::reLoad(engine::Ref*)
     loadScriptValues();
     m_kUITest = ScriptData<std::string>("UITest").Value();
     WidgetManager::Instance().clearWidgetSkin();
-    { WidgetSkinXMLparse skins(SkinFile); }
+    {
+        WidgetSkinXMLparse skins(SkinFile);
+    }
     engine::Node* content = getTestNode();
     if (!content)
         return;
@@ -169,7 +175,8 @@ void KQGame::reLoad(engine::Ref*)
     addTestMask(content);
     // The overlay follows the toggle's state, not the overlay that was there before.
     if (engine::Node* overlay = getTestMask())
-        overlay->set_opacity(WidgetFun::getWidgetUserInfo(this, UserInfoAple).empty() ? 0 : static_cast<std::uint8_t>(maskOpacity()));
+        overlay->set_opacity(
+            WidgetFun::getWidgetUserInfo(this, UserInfoAple).empty() ? 0 : static_cast<std::uint8_t>(maskOpacity()));
 }
 
 void KQGame::reMask(engine::Ref*)

@@ -21,8 +21,8 @@ class Sprite;
 class KQGame : public engine::Layer {
 public:
     static constexpr const char* SkinFile = "Script/KQWidgetSkin.xml";
-    static constexpr const char* ScriptFiles[3] = { "Script/KQScriptValue.xml", "Script/KQScriptValueStr.xml",
-                                                    "Script/KQScriptValueSame.xml" };
+    static constexpr const char* ScriptFiles[3]
+        = { "Script/KQScriptValue.xml", "Script/KQScriptValueStr.xml", "Script/KQScriptValueSame.xml" };
     static constexpr int TestNodeTag = 10000;
     static constexpr int TestMaskTag = 11000;
     static constexpr int TestOrder = 2;

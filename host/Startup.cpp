@@ -2,6 +2,8 @@
 
 #include "host/gallery/Gallery.h"
 
+#include "Scene/KQScenceManager.h"
+
 #include "engine/core/Log.h"
 #include "engine/nodes/Director.h"
 #include "engine/platform/Files.h"
@@ -40,6 +42,8 @@ engine::Scene* Startup::first_scene()
     decide();
     if (m_choice == Choice::Gallery)
         return gallery::create_scene();
+    // The lobby's scene manager is what the root layer makes on the first frame.
+    KQScenceManager::install();
     if (!m_app.did_finish_launching())
         return nullptr;
     return m_app.start_scene();

@@ -30,7 +30,8 @@ namespace {
 
 // Stands in for KQScenceManager: a root node under the given parent, and a count of back keys.
 struct RecordingScenceManager final : KQScenceManagerHook {
-    explicit RecordingScenceManager(engine::Node* parent) : root(engine::Node::create())
+    explicit RecordingScenceManager(engine::Node* parent)
+        : root(engine::Node::create())
     {
         this->parent = parent;
         parent->add_child(root.get());
@@ -238,7 +239,7 @@ TEST_F(KQGameTest, returning_to_the_foreground_runs_the_version_check_again)
 TEST_F(KQGameTest, missing_start_up_files_are_reported_and_the_start_goes_on)
 {
     for (const char* file : { "Script/KQScriptValue.xml", "Script/KQScriptValueStr.xml", "Script/KQScriptValueSame.xml",
-                              "Script/KQWidgetSkin.xml", "loginBg.png" })
+             "Script/KQWidgetSkin.xml", "loginBg.png" })
         std::filesystem::remove(folder() + file);
     KQGame* game = launch();
     ASSERT_NE(game, nullptr);

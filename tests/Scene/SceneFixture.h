@@ -57,7 +57,7 @@ protected:
     {
         m_folder = fresh_test_folder();
         std::filesystem::copy(std::string(KQ_SOURCE_DIR) + "/tests/Scene/fixtures", m_folder,
-                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+            std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
         write_png("loginBg.png", 64, 36);
         write_png("Point.png", 16, 16);
         write_png("progress_y.png", 40, 20);

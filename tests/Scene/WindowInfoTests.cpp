@@ -37,7 +37,8 @@ TEST_F(WindowInfoTest, stretch_and_its_inverse_follow_window_over_use_size)
         Size window;
         float sx, sy;
     };
-    const Case cases[] = { { { 1920, 1080 }, 1.5f, 1.5f }, { { 1280, 960 }, 1.0f, 4.0f / 3.0f }, { { 2560, 1080 }, 2.0f, 1.5f } };
+    const Case cases[]
+        = { { { 1920, 1080 }, 1.5f, 1.5f }, { { 1280, 960 }, 1.0f, 4.0f / 3.0f }, { { 2560, 1080 }, 2.0f, 1.5f } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.window.width);
         scene_test::forget_start_up();
@@ -76,8 +77,13 @@ TEST_F(WindowInfoTest, back_win_size_keeps_the_aspect_and_shifts_by_mode)
     };
     // d = trunc(50 x (1 - 4/3) / 2) = -8; |mode| > 10 moves up by mode x (1 - 4/3).
     const Case xCases[] = {
-        { 0, { 100, 100 } }, { 3, { 100, 100 } },          { 10, { 100, 100 } },         { 1, { 100, 92 } },
-        { 2, { 100, 108 } }, { 20, { 100, 100 - 20.0f / 3 } }, { -20, { 100, 100 + 20.0f / 3 } },
+        { 0, { 100, 100 } },
+        { 3, { 100, 100 } },
+        { 10, { 100, 100 } },
+        { 1, { 100, 92 } },
+        { 2, { 100, 108 } },
+        { 20, { 100, 100 - 20.0f / 3 } },
+        { -20, { 100, 100 + 20.0f / 3 } },
     };
     for (const Case& c : xCases) {
         SCOPED_TRACE(c.mode);

@@ -9,6 +9,7 @@
 #include "GameLib/Platform/PFKernel/WeiXinAccount.h"
 #include "GameLib/Platform/PFKernel/WeiXinSignIn.h"
 #include "tools/kqmj-probe/FrameLoop.h"
+#include "tools/kqmj-probe/GameLogon.h"
 #include "tools/kqmj-probe/ProbeJson.h"
 
 #include <memory>
@@ -145,6 +146,8 @@ public:
             return notice();
         case Command::Records:
             return records();
+        case Command::GameLogon:
+            return game_logon();
         }
         return 1;
     }
@@ -264,6 +267,14 @@ private:
                 [&] { return printer.list_arrived && (!wants_detail || printer.detail_arrived); }, m_timeout))
             return timed_out(printer.list_arrived ? "room detail" : "room list");
         return 0;
+    }
+
+    int game_logon()
+    {
+        int exit_code = 0;
+        if (!sign_in(SignInSession::FollowUp::None, exit_code))
+            return exit_code;
+        return run_game_logon(static_cast<std::uint16_t>(m_options.server_type), m_timeout);
     }
 
     const ProbeOptions& m_options;

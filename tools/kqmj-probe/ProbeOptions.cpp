@@ -60,6 +60,16 @@ void declare_records(CLI::App& command, ProbeOptions& options)
         ->check(CLI::Range(std::int64_t { 0 }, std::int64_t { std::numeric_limits<std::int32_t>::max() }));
 }
 
+void declare_game_logon(CLI::App& command, ProbeOptions& options)
+{
+    declare_login(command, options);
+    // Any value of the server list's type bits; 0 (an ordinary room) and 8 (private rooms) are
+    // the two this client plays.
+    command.add_option("--type", options.server_type, "game server type: 0 an ordinary room, 8 private rooms")
+        ->capture_default_str()
+        ->check(CLI::Range(0, 65535));
+}
+
 struct CommandEntry {
     const char* name;
     const char* about;
@@ -71,6 +81,8 @@ constexpr CommandEntry kCommands[] = {
     { "profile", "sign in, then ask for a player's profile", Command::Profile, declare_profile },
     { "notice", "ask for notices by key", Command::Notice, declare_notice },
     { "records", "ask for room records (signing in first with --openid)", Command::Records, declare_records },
+    { "game-logon", "sign in, log on to the emptiest game server of a type, quick-sit, stand up and leave",
+        Command::GameLogon, declare_game_logon },
 };
 
 void declare_options(CLI::App& app, ProbeOptions& options)
@@ -98,7 +110,8 @@ void declare_options(CLI::App& app, ProbeOptions& options)
 }
 
 constexpr engine::cli::Declaration<ProbeOptions> kCommandLine { "kqmj-probe",
-    "Runs the client's logon-server missions headless; prints one JSON line per result.", declare_options };
+    "Runs the client's logon-server missions and game-server logon headless; prints one JSON line per result.",
+    declare_options };
 
 } // namespace
 

@@ -5,12 +5,13 @@
 //   kqmj-probe profile --address A --port P --openid X [--user ID]
 //   kqmj-probe notice  --address A --port P --key K [--key K ...]
 //   kqmj-probe records --address A --port P [--openid X] [--user ID] [--record R]
+//   kqmj-probe game-logon --address A --port P --openid X [--type 0|8]
 //
 // Every command also takes --timeout SECONDS (default 15), --config DIR (the deployment settings
 // folder: its cipher.json and logon.json; default: config in the working directory) and
 // --logon-config PATH (the file with the WeChat-account password; default: the deployment's
 // logon.json). The commands that
-// sign in first (login, profile, records) take the sign-in options --openid, --nickname, --gender
+// sign in first (login, profile, records, game-logon) take the sign-in options --openid, --nickname, --gender
 // and --head. A new command is a Command value and a row in ProbeOptions.cpp's command table; a
 // new option is one line in that command's declaration.
 
@@ -22,7 +23,7 @@
 
 namespace kqprobe {
 
-enum class Command { Login, Profile, Notice, Records };
+enum class Command { Login, Profile, Notice, Records, GameLogon };
 
 struct ProbeOptions {
     Command command { Command::Login };
@@ -35,6 +36,8 @@ struct ProbeOptions {
     std::vector<std::string> keys;
     std::optional<std::int64_t> user_id;
     std::optional<std::int64_t> record_id;
+    // The game server's type for game-logon: 0 an ordinary room, 8 a private-room server.
+    int server_type { 0 };
     int timeout_seconds { 15 };
     std::string config_dir { "config" };
     std::string logon_config;

@@ -1,5 +1,6 @@
 #include "GameLib/Platform/PFKernel/WeiXinSignIn.h"
 
+#include "GameLib/Game/FV/FvAssert.h"
 #include "GameLib/Game/Game/UserInfo.h"
 #include "GameLib/Platform/PFDefine/GlobalUserInfo.h"
 #include "GameLib/Platform/PFDefine/TextField.h"
@@ -38,7 +39,10 @@ void SignInSession::onGPLoginFailure(unsigned int code, const char* text)
     std::string shown = text ? text : "";
     if (on_refusal)
         on_refusal(code, shown);
-    if (m_rule.on_refusal(code) == RegistrationRule::Step::Register) {
+    const bool register_now = m_rule.on_refusal(code) == RegistrationRule::Step::Register;
+    if (register_now && m_profile.openid.empty())
+        FV_ASSERT_FAILED("no WeChat user id to register"); // the refusal is the outcome
+    else if (register_now) {
         if (on_register)
             on_register();
         m_mission.registerServer(register_request(m_profile.openid, m_profile.nickname, m_profile.gender, m_password));

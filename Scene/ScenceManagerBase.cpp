@@ -1,0 +1,10 @@
+#include "Scene/ScenceManagerBase.h"
+
+ScenceManagerBase::ScenceManagerBase()
+{
+    GameScriptNet* pScriptNet = new GameScriptNet();
+    m_pScriptNet = pScriptNet;
+    pScriptNet->release(); // the RefPtr holds the only reference
+}
+
+ScenceManagerBase::~ScenceManagerBase() = default;

@@ -1,0 +1,345 @@
+// The client's game-server stack against the reference game server (the logon part and the game
+// part in this process, sharing one store), over loopback: logons and refusals, two clients at
+// one table, a second logon of the same player, a server that goes silent or dies and comes back.
+
+#include "tests/GameLib/Kernel/RecordingScreens.h"
+
+#include "GameLib/Game/Game/IGameScenceHost.h"
+#include "GameLib/Game/Game/KQGameManager.h"
+#include "GameLib/Game/Game/UserInfo.h"
+#include "GameLib/Kernel/kernel/server/DF.h"
+#include "GameLib/Platform/PFDefine/GlobalUserInfo.h"
+#include "GameLib/Platform/PFKernel/WeiXinSignIn.h"
+#include "server/game/GameServer.h"
+#include "server/logon/LogonConfig.h"
+#include "server/logon/LogonServer.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/MainThreadQueue.h"
+#include "engine/core/Scheduler.h"
+#include "engine/platform/Files.h"
+#include "engine/platform/Settings.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+using namespace gametest;
+
+namespace {
+
+void frame(float dt)
+{
+    engine::MainThreadQueue::main().run_pending();
+    engine::Scheduler::main().tick(dt);
+    engine::ReleasePool::current().drain();
+}
+
+bool pump_until(const std::function<bool()>& done, double wall_seconds = 15.0)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(wall_seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        frame(0.001f);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return true;
+}
+
+// The signed-in player's identity, to switch the one global user data between clients.
+struct Player {
+    std::uint32_t user_id { 0 };
+    std::string password;
+    void use() const
+    {
+        tagGlobalUserData* data = CGlobalUserInfo::GetInstance()->GetGlobalUserData();
+        data->dwUserID = user_id;
+        std::snprintf(data->szPassword, sizeof data->szPassword, "%s", password.c_str());
+    }
+};
+
+// A second client in the same process: a server item of its own whose sink logs on and quick-sits
+// as the game manager does.
+class SecondClient {
+public:
+    SecondClient()
+    {
+        item.SetServerItemSink(&sink);
+        item.SetStringMessageSink(&sink);
+        sink.on_logon_finish = [this] { item.PerformQuickSitDown(); };
+        // The client-version record, as the game manager fills it before each connect.
+        DF::shared()->init(KQGameManager::kKindID, KQGameManager::kPlayers, KQGameManager::kGameVersion,
+                           KQGameManager::kGameName);
+    }
+    Trace trace;
+    RecordingItemSink sink { trace };
+    CServerItem item;
+};
+
+class GameServerLoopback : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const char* root = std::getenv("KQ_TEST_TMP");
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        folder = std::filesystem::path(root ? root : "/tmp") / "game-loopback" / info->name();
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        engine::Files::shared().set_writable_directory(folder.string() + "/");
+        engine::Settings::reset_shared((folder / "settings.xml").string());
+        CGlobalUserInfo::GetInstance()->ResetUserData();
+        CServerListData::shared()->ClearAll();
+        KQGameTable::registerFactory([this](int, unsigned int) {
+            tables.push_back(std::make_unique<TestTable>(trace));
+            return tables.back().get();
+        });
+    }
+
+    void TearDown() override
+    {
+        manager.reset();
+        KQGameTable::registerFactory(nullptr);
+        delete UserInfo::pInstance();
+        if (logon)
+            logon->stop();
+        if (game)
+            game->stop();
+        CServerListData::shared()->ClearAll();
+    }
+
+    void start(std::uint16_t server_type = kqsrv::game::kServerTypeOrdinary)
+    {
+        const std::string config_dir = std::string(KQ_SOURCE_DIR) + "/config";
+        auto loaded = kqsrv::load_logon_config(config_dir);
+        ASSERT_FALSE(loaded.is_error()) << loaded.error().message;
+        logon_config = loaded.release_value();
+        logon_config.settings.password_iterations = 100;
+        auto opened = kqsrv::LogonStore::open(folder / "data", logon_config.settings.password_iterations);
+        ASSERT_FALSE(opened.is_error()) << opened.error().message;
+        store = std::shared_ptr<kqsrv::LogonStore>(opened.release_value());
+
+        auto settings = kqsrv::game::load_game_settings(config_dir);
+        ASSERT_FALSE(settings.is_error()) << settings.error().message;
+        game_settings = settings.release_value();
+        game_settings.server_type = server_type;
+        game_settings.table_count = 3;
+        game_settings.hash_threads = 2;
+        start_game(0);
+
+        auto created = kqsrv::LogonServer::create(logon_config, store, {});
+        ASSERT_FALSE(created.is_error()) << created.error().message;
+        logon = created.release_value();
+        kqsrv::game::GameServer* part = game.get();
+        logon->set_local_game({ "127.0.0.1", game->port(), game_settings.server_id, game_settings.server_type,
+            [part] { return part->online_count(); } });
+        logon->start();
+    }
+
+    void start_game(std::uint16_t port)
+    {
+        kqsrv::ServerConfig network;
+        network.port = port;
+        auto created = kqsrv::game::GameServer::create(game_settings, store, network);
+        ASSERT_FALSE(created.is_error()) << created.error().message;
+        game = created.release_value();
+        game->start();
+    }
+
+    // Signs a WeChat player in at the logon part as the logon scene does.
+    Player sign_in(const std::string& openid)
+    {
+        weixin_account::SignInSession session("127.0.0.1", logon->port(), logon_config.settings.wechat_password,
+            weixin_account::SignInSession::FollowUp::None);
+        session.start({ openid, "player", "", 1 });
+        EXPECT_TRUE(pump_until([&] { return session.finished(); }));
+        EXPECT_EQ(session.state(), weixin_account::SignInSession::State::Complete) << openid;
+        return { CGlobalUserInfo::getUserID(), CGlobalUserInfo::getPassword() };
+    }
+
+    void make_manager() { manager = std::make_unique<KQGameManager>(&host); }
+    CServerItem& item() { return *manager->GetServerItem(); }
+    // Logged on and, on an ordinary server, seated by the quick sit.
+    bool seated(CServerItem& which)
+    {
+        return pump_until([&] {
+            IClientUserItem* me = which.GetMeUserItem();
+            return which.IsService() && me && me->GetTableID() != INVALID_TABLE;
+        });
+    }
+
+    engine::LogCapture log;
+    std::filesystem::path folder;
+    kqsrv::LogonConfig logon_config;
+    kqsrv::game::GameSettings game_settings;
+    std::shared_ptr<kqsrv::LogonStore> store;
+    std::unique_ptr<kqsrv::game::GameServer> game;
+    std::unique_ptr<kqsrv::LogonServer> logon;
+    Trace trace;
+    RecordingHost host { trace };
+    std::vector<std::unique_ptr<TestTable>> tables;
+    std::unique_ptr<KQGameManager> manager;
+};
+
+TEST_F(GameServerLoopback, the_game_manager_logs_on_to_the_listed_server_and_quick_sits)
+{
+    start();
+    Player player = sign_in("oLoopOne");
+    CGameServerItem* listed = CServerListData::shared()->getGameServerByKind(310, 0);
+    ASSERT_NE(listed, nullptr) << "the logon part lists its game part";
+    EXPECT_EQ(listed->m_GameServer.serverPort, game->port());
+
+    make_manager();
+    manager->connectGameServerByKindID(310, 0);
+    ASSERT_TRUE(seated(item()));
+    IClientUserItem* me = item().GetMeUserItem();
+    EXPECT_EQ(me->GetUserID(), player.user_id);
+    EXPECT_EQ(me->GetTableID(), 0);
+    EXPECT_EQ(me->GetUserStatus(), US_SIT);
+    EXPECT_EQ(item().GetServerAttribute().wTableCount, 3);
+    EXPECT_EQ(item().GetServerAttribute().wChairCount, 4);
+    EXPECT_EQ(item().GetTableFrame().GetClientUserItem(0, me->GetChairID()), me);
+    // The seat started the game on the table, which sent the game option; the server answers
+    // with the player's own record again and the game status.
+    EXPECT_EQ(trace.count("table.EnterScence"), 1u);
+    EXPECT_TRUE(item().IsGameReady());
+    ASSERT_TRUE(
+        pump_until([&] { return trace.count("table.OnEventUserEnter:" + std::to_string(player.user_id)) == 1; }));
+    EXPECT_TRUE(item().IsService());
+}
+
+struct RefusalCase {
+    const char* name;
+    std::uint32_t user_delta; // added to the real user id
+    const char* password; // null: the right one
+    std::int32_t code;
+};
+
+TEST_F(GameServerLoopback, every_refusal_is_shown_and_closes_the_connection)
+{
+    start();
+    Player player = sign_in("oLoopRefused");
+    const RefusalCase cases[] = {
+        { "unknown user", 5000, nullptr, kqsrv::game::GameServer::kUnknownUser },
+        { "wrong password", 0, "not-the-password", kqsrv::game::GameServer::kWrongPassword },
+    };
+    make_manager();
+    for (const RefusalCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Player wrong { player.user_id + c.user_delta, c.password ? c.password : player.password };
+        wrong.use();
+        trace.clear();
+        manager->connectGameServerByKindID(310, 0);
+        ASSERT_TRUE(pump_until(
+            [&] { return !trace.lines().empty() && trace.lines().back().rfind("host.ShowTopMsg:", 0) == 0; }));
+        EXPECT_TRUE(log.contains("GameManager::OnGRLogonFailure " + std::to_string(c.code)));
+        ASSERT_TRUE(pump_until([&] { return item().GetServiceStatus() == ServiceStatus_NetworkDown; }));
+        EXPECT_EQ(item().GetActiveUserCount(), 0u);
+    }
+}
+
+TEST_F(GameServerLoopback, two_clients_quick_sit_at_the_same_table)
+{
+    start();
+    Player first = sign_in("oLoopFirst");
+    Player second = sign_in("oLoopSecond");
+
+    // Two server items in one process, each logged on as its own player (the one global user data
+    // is switched between their logons).
+    first.use();
+    SecondClient one;
+    CGameServerItem* server = CServerListData::shared()->getGameServerByKind(310, 0);
+    ASSERT_TRUE(one.item.ConnectServer(server, 0, 0));
+    ASSERT_TRUE(seated(one.item));
+
+    second.use();
+    SecondClient two;
+    ASSERT_TRUE(two.item.ConnectServer(server, 0, 0));
+    ASSERT_TRUE(seated(two.item));
+
+    IClientUserItem* a = one.item.GetMeUserItem();
+    IClientUserItem* b = two.item.GetMeUserItem();
+    EXPECT_EQ(a->GetTableID(), 0);
+    EXPECT_EQ(b->GetTableID(), 0);
+    EXPECT_NE(a->GetChairID(), b->GetChairID());
+    // Each sees the other in its seat.
+    ASSERT_TRUE(pump_until([&] { return one.item.SearchUserByUserID(second.user_id) != nullptr; }));
+    IClientUserItem* b_seen_by_a = one.item.SearchUserByUserID(second.user_id);
+    ASSERT_TRUE(pump_until([&] { return b_seen_by_a->GetTableID() == 0; }));
+    EXPECT_EQ(one.item.GetTableFrame().GetClientUserItem(0, b->GetChairID()), b_seen_by_a);
+    EXPECT_EQ(
+        two.item.GetTableFrame().GetClientUserItem(0, a->GetChairID()), two.item.SearchUserByUserID(first.user_id));
+    EXPECT_EQ(one.trace.count("StartGame"), 1u);
+    EXPECT_EQ(two.trace.count("StartGame"), 1u);
+}
+
+TEST_F(GameServerLoopback, a_second_logon_of_the_same_player_replaces_the_first_and_keeps_the_seat)
+{
+    start();
+    Player player = sign_in("oLoopTwice");
+    CGameServerItem* server = CServerListData::shared()->getGameServerByKind(310, 0);
+    SecondClient first;
+    ASSERT_TRUE(first.item.ConnectServer(server, 0, 0));
+    ASSERT_TRUE(seated(first.item));
+    const std::uint16_t chair = first.item.GetMeUserItem()->GetChairID();
+
+    SecondClient again;
+    ASSERT_TRUE(again.item.ConnectServer(server, 0, 0));
+    ASSERT_TRUE(pump_until([&] { return again.item.IsService() && !first.item.IsService(); }));
+    IClientUserItem* me = again.item.GetMeUserItem();
+    ASSERT_NE(me, nullptr);
+    EXPECT_EQ(me->GetUserID(), player.user_id);
+    EXPECT_EQ(me->GetTableID(), 0) << "the seat comes back with the logon";
+    EXPECT_EQ(me->GetChairID(), chair);
+    EXPECT_EQ(again.trace.count("StartGame"), 0u) << "already seated at logon: the game manager starts it";
+    EXPECT_EQ(first.item.GetActiveUserCount(), 0u);
+}
+
+TEST_F(GameServerLoopback, a_server_silent_for_15_seconds_is_left_and_reconnected_once)
+{
+    start();
+    sign_in("oLoopSilent");
+    make_manager();
+    manager->connectGameServerByKindID(310, 0);
+    ASSERT_TRUE(pump_until([&] { return item().IsService(); }));
+    // Fixed frames of frame time, far faster than the server's 5 s heartbeat in wall time.
+    for (int i = 0; i < 151 && item().IsService(); ++i)
+        frame(0.1f);
+    EXPECT_FALSE(item().IsService());
+    EXPECT_EQ(trace.count("host.ShowNoticeMsgByScript:NetReconnectError"), 1u);
+    ASSERT_TRUE(pump_until([&] { return item().IsService(); })) << "logged on again";
+    EXPECT_EQ(manager->GetReconnectState(), GameManagerBase::kReconnectNone);
+    EXPECT_EQ(log.count("GameManagerBase::connectGameServer connectServer"), 1u) << "the same server, no new choice";
+}
+
+TEST_F(GameServerLoopback, a_private_room_left_running_is_joined_at_sign_in_and_again_after_a_restart)
+{
+    start(kqsrv::game::kServerTypePrivate);
+    sign_in("oLoopRestart");
+    UserInfo::Instance().setPrivateInGameServerID(game_settings.server_id);
+    make_manager();
+    // The check a finished sign-in runs: a private room left running is joined again.
+    UserInfo::Instance().checkInGameServer();
+    EXPECT_EQ(manager->getActServerID(), game_settings.server_id);
+    EXPECT_TRUE(manager->IsPrivateGame());
+    ASSERT_TRUE(pump_until([&] { return item().IsService(); }));
+
+    // Killed and back on the same port with the same store, before the client notices.
+    const std::uint16_t port = game->port();
+    game->stop();
+    game.reset();
+    start_game(port);
+    ASSERT_EQ(game->port(), port);
+
+    ASSERT_TRUE(pump_until([&] { return log.contains("GameManager::onEventTCPSocketError"); }));
+    ASSERT_TRUE(pump_until([&] { return item().IsService(); })) << "rejoined";
+    ASSERT_TRUE(pump_until([&] { return game->online_count() == 1; }));
+    // The close that a socket error schedules was cancelled by the finished logon.
+    for (int i = 0; i < 40; ++i)
+        frame(0.1f);
+    EXPECT_TRUE(item().IsService());
+}
+
+} // namespace
