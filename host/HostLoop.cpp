@@ -139,13 +139,15 @@ public:
         if (director.running_scene() != first)
             director.run_with_scene(first);
 
-        const int limit
-            = m_options.frames > 0 ? m_options.frames : (m_window ? 0 : HostOptions::default_headless_frames);
+        // A sign-in demonstration bounds itself by the clock, not by frames.
+        const int default_limit = m_window || m_options.sign_in_demo ? 0 : HostOptions::default_headless_frames;
+        const int limit = m_options.frames > 0 ? m_options.frames : default_limit;
         const bool paced = m_window || m_options.pace == HostOptions::Pace::WallClock;
         Clock::time_point last = Clock::now();
         Clock::time_point next = last;
         int frames = 0;
-        while (!m_quit && !director.is_quit_requested() && (limit == 0 || frames < limit)) {
+        std::optional<int> stopped_with;
+        while (!m_quit && !director.is_quit_requested() && !stopped_with && (limit == 0 || frames < limit)) {
             if (m_window)
                 handle_events(hooks);
             float dt = frame_seconds;
@@ -159,6 +161,8 @@ public:
             if (director.frame(dt, m_canvas.get())) {
                 ++frames;
                 report(frames);
+                if (hooks.after_frame)
+                    stopped_with = hooks.after_frame();
             }
             m_canvas->end_frame();
             if (m_window)
@@ -173,7 +177,7 @@ public:
             }
         }
         say("stopped after %d frames", frames);
-        int status = 0;
+        int status = stopped_with.value_or(0);
         if (!m_options.capture_path.empty()) {
             auto saved = engine::save_png(m_canvas->read_pixels(), m_options.capture_path);
             if (saved.is_error()) {

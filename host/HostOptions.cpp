@@ -22,6 +22,9 @@ void declare_options(CLI::App& app, HostOptions& options)
     app.add_option("--config", options.config_dir,
            "deployment settings (WeChat, servers); default ./config, else the installed settings")
         ->each([&options](const std::string&) { options.config_given = true; });
+    app.add_flag("--sign-in", options.sign_in_demo,
+        "press the WeChat sign-in button once the logon screen shows, print the home screen and stop there "
+        "(1 when it does not come within 30 s)");
     app.add_flag_callback(
         "--gallery", [&] { options.first_scene = Options::FirstScene::Gallery; },
         "show the engine gallery instead of the module");

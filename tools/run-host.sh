@@ -7,8 +7,9 @@
 #   P/bin/kqmj-run [HOST OPTION ...]              from an installed tree (cmake --install)
 #
 # Without a display the run is a headless demonstration: the probe plays a room against the
-# bots when it has a `play` command; otherwise the host runs off-screen and the probe signs the
-# desktop player in, each printing a transcript. Either way the run ends by itself.
+# bots when it has a `play` command; otherwise the host runs off-screen, presses the logon
+# screen's WeChat button and stops on the home screen, printing a transcript. Either way the
+# run ends by itself.
 #
 # Settings from the environment:
 #   KQMJ_DATA         the servers' store and the run's files (default $XDG_DATA_HOME/kqmj, else
@@ -119,16 +120,11 @@ fi
 identity=$(sed -n 's/^ *"identity": *"\([^"]*\)".*/\1/p' "$run/config/wechat.json" | head -n 1)
 entry=$(grep -A1 "\"name\": *\"$identity\"" "$run/config/wechat.json" | tr "\n" " " || true)
 openid=$(echo "$entry" | sed -n 's/.*"openid": *"\([^"]*\)".*/\1/p')
-nickname=$(echo "$entry" | sed -n 's/.*"nickname": *"\([^"]*\)".*/\1/p')
 if [ -x "$probe" ] && "$probe" --help 2>/dev/null | grep -qw play; then
     say "no display: the table screen plays a room against the bots (log: $data/logs/probe.log)"
     "$probe" play --address 127.0.0.1 --port "$logon_port" --openid "$openid" --config "$run/config" \
         2>"$data/logs/probe.log"
     exit $?
 fi
-say "no display: the host runs off-screen, then the desktop player signs in (logs: $data/logs/)"
-"$host" --headless --fast --frames "${KQMJ_HEADLESS_FRAMES:-180}" "${host_args[@]}" "$@" 2>"$data/logs/host.log"
-if [ -x "$probe" ] && [ -n "$openid" ]; then
-    "$probe" login --address 127.0.0.1 --port "$logon_port" --openid "$openid" --nickname "$nickname" \
-        --config "$run/config" 2>"$data/logs/probe.log"
-fi
+say "no display: the host runs off-screen and signs the desktop player in (logs: $data/logs/)"
+"$host" --headless --fast --sign-in "${host_args[@]}" "$@" 2>"$data/logs/host.log"

@@ -58,10 +58,11 @@ protected:
     static inline fs::path s_prefix;
 };
 
+// The player ID the home screen showed in the run's transcript.
 std::string user_id_in(const std::string& output)
 {
     std::smatch found;
-    static const std::regex user_id("\"userId\":([0-9]+)");
+    static const std::regex user_id("home screen: .*, ID ID:([0-9]+),");
     return std::regex_search(output, found, user_id) ? found[1].str() : std::string();
 }
 
@@ -88,21 +89,23 @@ TEST_F(InstalledRun, host_and_server_run_on_the_installed_pack_and_settings)
     EXPECT_TRUE(fs::exists(s_root / "server-data/logon.sqlite"));
 }
 
-TEST_F(InstalledRun, a_headless_run_signs_in_and_a_second_run_finds_the_same_player)
+TEST_F(InstalledRun, a_headless_run_signs_in_to_home_and_a_second_run_finds_the_same_player)
 {
-    Outcome first = run_outside(quoted(bin("kqmj-run")), "KQMJ_HEADLESS_FRAMES=30");
+    Outcome first = run_outside(quoted(bin("kqmj-run")));
     ASSERT_EQ(first.status, 0) << first.output;
     std::smatch started;
     ASSERT_TRUE(std::regex_search(first.output, started, std::regex("kqmj-server \\(pid ([0-9]+)\\)"))) << first.output;
     // The server the run started is gone with it.
     EXPECT_NE(::kill(std::stoi(started[1].str()), 0), 0);
     EXPECT_NE(first.output.find("scene 1 shown"), std::string::npos) << first.output;
+    // Signed in through the OAuth stub as the desktop identity of the installed wechat.json.
+    EXPECT_NE(first.output.find("home screen: 长沙麻将王"), std::string::npos) << first.output;
     const std::string player = user_id_in(first.output);
     ASSERT_FALSE(player.empty()) << first.output;
     EXPECT_TRUE(fs::exists(s_root / "data/logon.sqlite"));
     EXPECT_TRUE(fs::exists(s_root / "data/logs/server.log"));
 
-    Outcome second = run_outside(quoted(bin("kqmj-run")), "KQMJ_HEADLESS_FRAMES=10");
+    Outcome second = run_outside(quoted(bin("kqmj-run")));
     ASSERT_EQ(second.status, 0) << second.output;
     EXPECT_EQ(user_id_in(second.output), player) << second.output;
     // Nothing of either run is left in the data folder but the store and the last log.
