@@ -46,6 +46,9 @@ done
 config=$(cd "${KQMJ_CONFIG:-$share/config}" && pwd) || fail "no deployment settings folder ${KQMJ_CONFIG:-$share/config}"
 resources=$share/resources
 data=${KQMJ_DATA:-${XDG_DATA_HOME:-$HOME/.local/share}/kqmj}
+# The store and the per-run copies of the settings (the stub's app secret among them) are the
+# player's own.
+[ -d "$data" ] || mkdir -p -m 700 "$data"
 mkdir -p "$data/logs" "$data/runs"
 run=$(mktemp -d "$data/runs/run.XXXXXX")
 server_log=$run/server.log
