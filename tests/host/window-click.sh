@@ -29,7 +29,10 @@ await grep -qE "^[0-9]+$" "$out/display"
 export DISPLAY=:$(head -n 1 "$out/display")
 echo "display $DISPLAY"
 
-SDL_VIDEODRIVER=x11 "$host" --gallery --capture "$out/window.png" >"$out/host.out" 2>"$out/host.log" &
+# Under the sanitizers: SDL loads the X11 client libraries and unloads them at exit, and what
+# they keep is reported as leaks of unknown modules that no suppression can name. The host's own
+# memory is checked by the headless tests; here the leak check is off for the host alone.
+ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 SDL_VIDEODRIVER=x11 "$host" --gallery --capture "$out/window.png" >"$out/host.out" 2>"$out/host.log" &
 host_pid=$!
 pids+=($host_pid)
 # The first frame is drawn once the window is placed and the gallery built.
