@@ -4,10 +4,12 @@
 #include "GameLib/Game/Script/ScriptData.h"
 #include "Scene/EffectScence.h"
 #include "Scene/KQGameRecord.h"
+#include "Scene/KQGameScencePrompt.h"
 #include "Scene/KQHelpScence.h"
 #include "Scene/KQHomeScence.h"
 #include "Scene/KQLogonScence.h"
 #include "Scene/KQNewsScence.h"
+#include "Scene/KQPrivateScenceKQ.h"
 #include "Scene/KQSelectServerScence.h"
 #include "Scene/KQSetScence.h"
 #include "Scene/NoticeMsg.h"
@@ -79,12 +81,14 @@ void KQScenceManager::init()
 {
     // Not a node: the game manager hangs its table under the root itself (addGameNode).
     m_pGameManager = std::make_unique<KQGameManager>(this);
+    GameScencePrompt::install(&KQGameScencePrompt::shared());
 
     engine::Node* pRoot = m_pRootNode.get();
     addScreen<KQHomeScence>(pRoot, kHomeOrder);
     addScreen<KQLogonScence>(pRoot, 0);
     addScreen<KQGameRecord>(pRoot, 0);
     addScreen<KQSelectServerScence>(pRoot, 0);
+    addScreen<KQPrivateScenceKQ>(pRoot, 0);
     addScreen<KQNewsScence>(pRoot, 0);
     addScreen<KQHelpScence>(pRoot, 0);
     addScreen<KQSetScence>(pRoot, 0);
@@ -117,6 +121,8 @@ void KQScenceManager::hideScreens(bool bWithRecord)
         pHelp->hideAll();
     if (KQSelectServerScence* pSelect = KQSelectServerScence::pInstance())
         pSelect->hideAll();
+    if (KQPrivateScenceKQ* pPrivate = KQPrivateScenceKQ::pInstance())
+        pPrivate->hideAll();
     if (bWithRecord) {
         if (KQGameRecord* pRecord = KQGameRecord::pInstance())
             pRecord->hideAll();
@@ -172,7 +178,8 @@ void KQScenceManager::BackKey()
     }
     if (m_pGameManager && m_pGameManager->BackKey())
         return;
-    // The private-room screen is offered the key here once it exists.
+    if (KQPrivateScenceKQ* pPrivate = KQPrivateScenceKQ::pInstance(); pPrivate && pPrivate->BackKey())
+        return;
     showExitQuestion();
 }
 

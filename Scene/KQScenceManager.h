@@ -6,7 +6,7 @@
 // Screens under the root, in creation order (draw order in brackets): home (-2), logon, game
 // records, server selection, news, help, settings, pop-ups, effects, notices (all 0). The game
 // table goes in later at -1, so it is drawn above home and below every other screen. The
-// private-room screen joins the list (after server selection) when it is built.
+// private-room screen comes right after server selection.
 //
 // HideAll never touches the pop-up, effect and notice layers: a message shown before a switch
 // stays visible after it. Main thread only; lives until the process ends.

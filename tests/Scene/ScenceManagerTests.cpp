@@ -11,6 +11,7 @@
 #include "Scene/KQHomeScence.h"
 #include "Scene/KQLogonScence.h"
 #include "Scene/KQNewsScence.h"
+#include "Scene/KQPrivateScenceKQ.h"
 #include "Scene/KQSelectServerScence.h"
 #include "Scene/KQSetScence.h"
 #include "Scene/NoticeMsg.h"
@@ -81,9 +82,9 @@ TEST_F(ScenceManagerTest, every_screen_is_made_once_under_one_root_in_its_order_
 {
     launch();
     std::vector<engine::Node*> screens { KQHomeScence::pInstance(), KQLogonScence::pInstance(),
-        KQGameRecord::pInstance(), KQSelectServerScence::pInstance(), KQNewsScence::pInstance(),
-        KQHelpScence::pInstance(), KQSetScence::pInstance(), PopScence::pInstance(), EffectScence::pInstance(),
-        NoticeMsg::pInstance() };
+        KQGameRecord::pInstance(), KQSelectServerScence::pInstance(), KQPrivateScenceKQ::pInstance(),
+        KQNewsScence::pInstance(), KQHelpScence::pInstance(), KQSetScence::pInstance(), PopScence::pInstance(),
+        EffectScence::pInstance(), NoticeMsg::pInstance() };
     ASSERT_EQ(root()->get_children().size(), screens.size());
     for (std::size_t i = 0; i < screens.size(); ++i) {
         ASSERT_NE(screens[i], nullptr) << i;

@@ -6,7 +6,9 @@
 
 #include "GameLib/Game/Game/IGameScenceHost.h"
 #include "GameLib/Game/Game/KQGameManager.h"
+#include "GameLib/Game/Game/KQPrivateScenceBase.h"
 #include "GameLib/Game/Game/UserInfo.h"
+#include "GameLib/Kernel/kernel/server/CMD_Private.h"
 #include "GameLib/Kernel/kernel/server/DF.h"
 #include "GameLib/Platform/PFDefine/GlobalUserInfo.h"
 #include "GameLib/Platform/PFKernel/WeiXinSignIn.h"
@@ -71,8 +73,8 @@ public:
         item.SetStringMessageSink(&sink);
         sink.on_logon_finish = [this] { item.PerformQuickSitDown(); };
         // The client-version record, as the game manager fills it before each connect.
-        DF::shared()->init(KQGameManager::kKindID, KQGameManager::kPlayers, KQGameManager::kGameVersion,
-                           KQGameManager::kGameName);
+        DF::shared()->init(
+            KQGameManager::kKindID, KQGameManager::kPlayers, KQGameManager::kGameVersion, KQGameManager::kGameName);
     }
     Trace trace;
     RecordingItemSink sink { trace };
@@ -340,6 +342,92 @@ TEST_F(GameServerLoopback, a_private_room_left_running_is_joined_at_sign_in_and_
     for (int i = 0; i < 40; ++i)
         frame(0.1f);
     EXPECT_TRUE(item().IsService());
+}
+
+// A joiner's private sink: it answers the server's private information with its room number, as
+// the join pad does, and keeps the room information it hears.
+class JoinByNumber final : public IServerPrivateSink {
+public:
+    JoinByNumber(CServerItem& item, std::int32_t room)
+        : m_item(item)
+        , m_room(room)
+    {
+        m_item.SetServerPrivateSink(this);
+    }
+    ~JoinByNumber() override { m_item.SetServerPrivateSink(nullptr); }
+    void OnSocketSubPrivateInfo(CMD_GR_Private_Info*) override
+    {
+        CMD_GR_Join_Private join { m_room };
+        m_item.SendSocketData(MDM_GR_PRIVATE, SUB_GR_JOIN_PRIVATE, &join, sizeof join);
+    }
+    void OnSocketSubPrivateCreateSuceess(CMD_GR_Create_Private_Sucess*) override { }
+    void OnSocketSubPrivateRoomInfo(CMD_GF_Private_Room_Info*) override { }
+    void OnSocketSubPrivateEnd(CMD_GF_Private_End_Info*) override { }
+    void OnSocketSubPrivateDismissInfo(CMD_GF_Private_Dismiss_Info*) override { }
+
+private:
+    CServerItem& m_item;
+    std::int32_t m_room;
+};
+
+TEST_F(GameServerLoopback, a_room_created_with_rules_is_joined_by_its_number_and_a_wrong_number_is_refused)
+{
+    start(kqsrv::game::kServerTypePrivate);
+    Player owner = sign_in("oRoomOwner");
+    Player friend_player = sign_in("oRoomFriend");
+    Player stranger = sign_in("oRoomStranger");
+
+    owner.use();
+    make_manager();
+    KQPrivateScenceBase* rooms = new KQPrivateScenceBase;
+    CMD_GR_Create_Private create {};
+    create.bPlayCoutIdex = 1;
+    create.bGameRuleIdex = 0x4008Au | PRIVATE_RULE_CREATED;
+    rooms->ConnectAndCreatePrivateByKindID(KQGameManager::kKindID, create);
+    EXPECT_EQ(manager->getActServerID(), game_settings.server_id) << "the listed private-room server";
+    // The owner is seated, the table sends its game option, and the room's state follows.
+    ASSERT_TRUE(pump_until([&] { return rooms->getRoomInfo().dwRoomNum != 0; }));
+    const CMD_GF_Private_Room_Info& room = rooms->getRoomInfo();
+    EXPECT_EQ(PrivateRoomServerID(static_cast<int>(room.dwRoomNum)), game_settings.server_id);
+    EXPECT_EQ(room.bGameRuleIdex, 0x4008Au | PRIVATE_RULE_CREATED);
+    EXPECT_EQ(room.dwPlayCout, 0u);
+    EXPECT_EQ(room.dwPlayTotal, 16u) << "hand-count choice 1";
+    EXPECT_EQ(room.dwCreateUserID, owner.user_id);
+    EXPECT_EQ(UserInfo::Instance().getPrivateInGameServerID(), game_settings.server_id);
+    IClientUserItem* me = item().GetMeUserItem();
+    ASSERT_NE(me, nullptr);
+    const std::uint16_t table = me->GetTableID();
+
+    friend_player.use();
+    SecondClient joiner;
+    JoinByNumber join(joiner.item, static_cast<std::int32_t>(room.dwRoomNum));
+    CGameServerItem* server = CServerListData::shared()->getGameServerByKind(310, kqsrv::game::kServerTypePrivate);
+    ASSERT_NE(server, nullptr);
+    ASSERT_TRUE(joiner.item.ConnectServer(server, 0, 0));
+    ASSERT_TRUE(seated(joiner.item));
+    EXPECT_EQ(joiner.item.GetMeUserItem()->GetTableID(), table);
+    EXPECT_NE(joiner.item.GetMeUserItem()->GetChairID(), me->GetChairID());
+    ASSERT_TRUE(pump_until([&] {
+        return trace.count("table.OnEventUserEnter:" + std::to_string(friend_player.user_id)) == 1;
+    })) << "the owner's table hears the joiner";
+
+    // A number of this server that names no room: refused with a text, and the link closes.
+    stranger.use();
+    SecondClient lost;
+    const std::int32_t last = (game_settings.server_id + 10) * 10000 + 9999;
+    JoinByNumber wrong(lost.item, static_cast<std::int32_t>(room.dwRoomNum) == last ? last - 1 : last);
+    ASSERT_TRUE(lost.item.ConnectServer(server, 0, 0));
+    ASSERT_TRUE(pump_until([&] {
+        for (const std::string& line : lost.trace.lines()) {
+            if (line.rfind("InsertSystemString:", 0) == 0)
+                return true;
+        }
+        return false;
+    }));
+    ASSERT_TRUE(pump_until([&] { return lost.item.GetServiceStatus() == ServiceStatus_NetworkDown; }));
+    EXPECT_EQ(lost.item.GetMeUserItem(), nullptr);
+    EXPECT_EQ(joiner.item.GetMeUserItem()->GetTableID(), table) << "nothing changed for the room";
+    rooms->release();
 }
 
 } // namespace

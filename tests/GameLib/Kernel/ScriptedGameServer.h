@@ -6,6 +6,7 @@
 
 #include "tests/GameLib/Kernel/GameServerTestSupport.h"
 
+#include "GameLib/Kernel/kernel/server/CMD_Private.h"
 #include "server/core/Server.h"
 
 #include <gtest/gtest.h>
@@ -37,6 +38,8 @@ public:
         bool seat_at_logon { false };
         // Sit-down requests are answered with a seat (false: ignored, as a private-room server does).
         bool seat_on_sit { true };
+        // The private-room information (10,401) follows the logon, as on a private-room server.
+        bool private_info { false };
         std::chrono::milliseconds heartbeat { 0 };
         std::uint16_t port { 0 };
     };
@@ -145,6 +148,8 @@ private:
         me.nickname = "player";
         session.send(MDM_GR_USER, SUB_GR_USER_ENTER, user_enter(me));
         session.send(MDM_GR_LOGON, SUB_GR_LOGON_FINISH);
+        if (m_script.private_info)
+            session.send(MDM_GR_PRIVATE, SUB_GR_PRIVATE_INFO, Bytes(sizeof(CMD_GR_Private_Info), 0));
         return true;
     }
 

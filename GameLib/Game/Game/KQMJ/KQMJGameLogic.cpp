@@ -30,7 +30,6 @@ const uint8_t CGameLogic::m_cbCardDataArray[MAX_REPERTORY] = {
 };
 // clang-format on
 
-
 CGameLogic::CGameLogic()
     : m_random(std::random_device {}())
 {
@@ -87,7 +86,8 @@ uint8_t CGameLogic::SwitchToCardData(uint8_t cbCardIndex) const
     return detail::card_of_index(cbCardIndex);
 }
 
-uint8_t CGameLogic::SwitchToCardIndex(const uint8_t cbCardData[], uint8_t cbCardCount, uint8_t cbCardIndex[MAX_INDEX]) const
+uint8_t CGameLogic::SwitchToCardIndex(
+    const uint8_t cbCardData[], uint8_t cbCardCount, uint8_t cbCardIndex[MAX_INDEX]) const
 {
     if (!cbCardIndex)
         return 0;
@@ -169,8 +169,8 @@ bool CGameLogic::RemoveCard(uint8_t cbCardIndex[MAX_INDEX], const uint8_t cbRemo
     return true;
 }
 
-bool CGameLogic::RemoveValueCard(uint8_t cbCardData[], uint8_t cbCardCount, const uint8_t cbRemoveCard[],
-                                 uint8_t cbRemoveCount) const
+bool CGameLogic::RemoveValueCard(
+    uint8_t cbCardData[], uint8_t cbCardCount, const uint8_t cbRemoveCard[], uint8_t cbRemoveCount) const
 {
     if (cbCardCount > MAX_COUNT || cbRemoveCount > cbCardCount || (cbCardCount > 0 && !cbCardData)
         || (cbRemoveCount > 0 && !cbRemoveCard)) {
@@ -355,9 +355,9 @@ uint32_t CGameLogic::EstimateGangCard(const uint8_t cbCardIndex[MAX_INDEX], uint
 namespace {
 
 // Both weave records share the fields the gang search reads.
-template<typename Weave>
+template <typename Weave>
 uint32_t analyse_gang(const uint8_t counts[MAX_INDEX], const Weave weaves[], uint8_t weave_count, uint8_t magic,
-                      tagGangCardResult& result)
+    tagGangCardResult& result)
 {
     result = tagGangCardResult {};
     if (!counts || weave_count > MAX_WEAVE || (weave_count > 0 && !weaves)) {
@@ -383,14 +383,14 @@ uint32_t analyse_gang(const uint8_t counts[MAX_INDEX], const Weave weaves[], uin
 
 } // namespace
 
-uint32_t CGameLogic::AnalyseGangCard(const uint8_t cbCardIndex[MAX_INDEX], const tagWeaveItem WeaveItem[], uint8_t cbWeaveCount,
-                                     tagGangCardResult& GangCardResult) const
+uint32_t CGameLogic::AnalyseGangCard(const uint8_t cbCardIndex[MAX_INDEX], const tagWeaveItem WeaveItem[],
+    uint8_t cbWeaveCount, tagGangCardResult& GangCardResult) const
 {
     return analyse_gang(cbCardIndex, WeaveItem, cbWeaveCount, m_cbMagicIndex, GangCardResult);
 }
 
-uint32_t CGameLogic::AnalyseGangCard(const uint8_t cbCardIndex[MAX_INDEX], const CMD_WeaveItem WeaveItem[], uint8_t cbWeaveCount,
-                                     tagGangCardResult& GangCardResult) const
+uint32_t CGameLogic::AnalyseGangCard(const uint8_t cbCardIndex[MAX_INDEX], const CMD_WeaveItem WeaveItem[],
+    uint8_t cbWeaveCount, tagGangCardResult& GangCardResult) const
 {
     return analyse_gang(cbCardIndex, WeaveItem, cbWeaveCount, m_cbMagicIndex, GangCardResult);
 }

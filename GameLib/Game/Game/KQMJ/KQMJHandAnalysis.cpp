@@ -18,7 +18,8 @@ namespace {
 enum class SplitCheck { Ok, BadArguments };
 
 // The split's preconditions: 2..14 cards of the form 3k+2, k groups missing from four weaves.
-SplitCheck check_split_input(const uint8_t counts[MAX_INDEX], const tagWeaveItem weaves[], uint8_t weave_count, uint8_t& less)
+SplitCheck check_split_input(
+    const uint8_t counts[MAX_INDEX], const tagWeaveItem weaves[], uint8_t weave_count, uint8_t& less)
 {
     if (!counts || weave_count > MAX_WEAVE || (weave_count > 0 && !weaves))
         return SplitCheck::BadArguments;
@@ -104,7 +105,7 @@ struct CollectItems {
 
 // Runs the split over a checked input and hands each split to the visitor; the pair-only case
 // comes as one split without groups.
-template<typename Visitor>
+template <typename Visitor>
 void visit_splits(const uint8_t counts[MAX_INDEX], uint8_t magic, uint8_t less, Visitor& visitor)
 {
     if (less == 0) {
@@ -121,7 +122,7 @@ void visit_splits(const uint8_t counts[MAX_INDEX], uint8_t magic, uint8_t less, 
 } // namespace
 
 bool CGameLogic::AnalyseCard(const uint8_t cbCardIndex[MAX_INDEX], const tagWeaveItem WeaveItem[], uint8_t cbWeaveCount,
-                             AnalyseItemList& AnalyseItemArray) const
+    AnalyseItemList& AnalyseItemArray) const
 {
     uint8_t less = 0;
     if (check_split_input(cbCardIndex, WeaveItem, cbWeaveCount, less) != SplitCheck::Ok) {
@@ -147,7 +148,7 @@ bool CGameLogic::IsPengPeng(const tagAnalyseItem& AnalyseItem) const
 }
 
 bool CGameLogic::IsQingYiSe(const uint8_t cbCardIndex[MAX_INDEX], const tagWeaveItem WeaveItem[], uint8_t cbItemCount,
-                            uint8_t cbCurrentCard) const
+    uint8_t cbCurrentCard) const
 {
     if (!cbCardIndex || cbItemCount > MAX_WEAVE || (cbItemCount > 0 && !WeaveItem))
         return false;
@@ -176,8 +177,8 @@ bool CGameLogic::IsQingYiSe(const uint8_t cbCardIndex[MAX_INDEX], const tagWeave
     return true;
 }
 
-bool CGameLogic::IsQiXiaoDui(const uint8_t cbCardIndex[MAX_INDEX], const tagWeaveItem[], uint8_t cbWeaveCount,
-                             uint8_t cbCurrentCard) const
+bool CGameLogic::IsQiXiaoDui(
+    const uint8_t cbCardIndex[MAX_INDEX], const tagWeaveItem[], uint8_t cbWeaveCount, uint8_t cbCurrentCard) const
 {
     if (cbWeaveCount != 0 || !cbCardIndex || !detail::valid_card(cbCurrentCard))
         return false;
@@ -240,7 +241,8 @@ bool CGameLogic::IsJiangDui(const tagAnalyseItem& AnalyseItem) const
     return true;
 }
 
-bool CGameLogic::IsHuaZhu(const uint8_t cbCardIndex[MAX_INDEX], const tagWeaveItem WeaveItem[], uint8_t cbWeaveCount) const
+bool CGameLogic::IsHuaZhu(
+    const uint8_t cbCardIndex[MAX_INDEX], const tagWeaveItem WeaveItem[], uint8_t cbWeaveCount) const
 {
     if (!cbCardIndex || cbWeaveCount > MAX_WEAVE || (cbWeaveCount > 0 && !WeaveItem))
         return false;
@@ -360,7 +362,8 @@ unsigned colours_outside(const uint8_t counts[MAX_INDEX], uint8_t magic)
 
 } // namespace
 
-bool CGameLogic::isTingCardCS(const uint8_t cbCardIndex[MAX_INDEX], const tagWeaveItem WeaveItem[], uint8_t cbWeaveCount) const
+bool CGameLogic::isTingCardCS(
+    const uint8_t cbCardIndex[MAX_INDEX], const tagWeaveItem WeaveItem[], uint8_t cbWeaveCount) const
 {
     if (!cbCardIndex || cbWeaveCount > MAX_WEAVE || (cbWeaveCount > 0 && !WeaveItem)
         || *std::max_element(cbCardIndex, cbCardIndex + MAX_INDEX) > MAX_COUNT) {
@@ -401,7 +404,8 @@ bool CGameLogic::isTingCardCS(const uint8_t cbCardIndex[MAX_INDEX], const tagWea
     return false;
 }
 
-bool CGameLogic::isGangTingCS(const uint8_t cbCardIndex[MAX_INDEX], const tagWeaveItem WeaveItem[], uint8_t cbWeaveCount) const
+bool CGameLogic::isGangTingCS(
+    const uint8_t cbCardIndex[MAX_INDEX], const tagWeaveItem WeaveItem[], uint8_t cbWeaveCount) const
 {
     if (!cbCardIndex || cbWeaveCount > MAX_WEAVE || (cbWeaveCount > 0 && !WeaveItem)) {
         FV_ASSERT_FAILED("isGangTingCS: bad arguments");
@@ -442,8 +446,8 @@ bool CGameLogic::isGangTingCS(const uint8_t cbCardIndex[MAX_INDEX], const tagWea
     return isTingCardCS(temp, weaves, weave_count);
 }
 
-void CGameLogic::getTingCardHZ(const uint8_t cbCardIndex[MAX_INDEX], const tagWeaveItem WeaveItem[], uint8_t cbWeaveCount,
-                               std::vector<uint8_t>& cbTingCards)
+void CGameLogic::getTingCardHZ(const uint8_t cbCardIndex[MAX_INDEX], const tagWeaveItem WeaveItem[],
+    uint8_t cbWeaveCount, std::vector<uint8_t>& cbTingCards)
 {
     cbTingCards.clear();
     const uint8_t magic = detail::index_of(CARD_HONG_ZHONG);

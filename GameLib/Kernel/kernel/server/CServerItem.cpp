@@ -268,10 +268,7 @@ bool CServerItem::onEventTCPSocketRead(int main, int sub, void* data, int dataSi
     case MDM_GR_MATCH:
         return true;
     case MDM_GR_PRIVATE:
-        // The private-room messages belong to the private-room scene, which registers its sink
-        // when it exists; until then they are accepted without effect.
-        utility::log("CServerItem::OnSocketMainPrivate sub:%d\n", sub);
-        return true;
+        return OnSocketMainPrivate(sub, data, dataSize);
     case MDM_GF_FRAME:
     case MDM_GF_GAME:
     case MDM_CM_SYSTEM:

@@ -147,6 +147,13 @@ private:
     bool OnSocketSubSystemMessage(void* data, int dataSize);
     bool OnSocketSubMatchWaitTip(void* data, int dataSize);
 
+    bool OnSocketMainPrivate(int sub, void* data, int dataSize);
+    bool OnSocketSubPrivateInfo(void* data, int dataSize);
+    bool OnSocketSubPrivateCreateSuceess(void* data, int dataSize);
+    bool OnSocketSubPrivateRoomInfo(void* data, int dataSize);
+    bool OnSocketSubPrivateEnd(void* data, int dataSize);
+    bool OnSocketSubPrivateDismissInfo(void* data, int dataSize);
+
     std::uint32_t localUserID() const;
     bool isLookon(IClientUserItem* user) const;
     void reportOnlineCount();

@@ -1,0 +1,246 @@
+#pragma once
+// A mahjong table built from the real resource pack on the headless frame driver, with four
+// seated players (the local player at chair 0) and every request the table sends recorded.
+// Game messages are fed to the table's handlers as the game link would deliver them.
+
+#include "GameLib/Game/Game/KQMJ/KQMJGameCodec.h"
+#include "GameLib/Game/Game/KQMJ/KQMJGameScence.h"
+#include "GameLib/Game/Script/ScriptDataManager.h"
+#include "GameLib/Game/Script/ScriptXMLparse.h"
+#include "GameLib/Game/Script/SoundFun.h"
+#include "GameLib/Game/Script/TimeManager.h"
+#include "GameLib/Game/Script/UtilityParse.h"
+#include "GameLib/Game/Widget/MaskSprite.h"
+#include "GameLib/Game/Widget/WidgetFun.h"
+#include "GameLib/Game/Widget/WidgetManager.h"
+#include "GameLib/Game/Widget/WidgetSkinXMLparse.h"
+#include "engine/backend/Backend.h"
+#include "engine/core/Log.h"
+#include "engine/media/RecordingAudioEngine.h"
+#include "engine/media/SpriteFrame.h"
+#include "engine/media/Texture.h"
+#include "engine/nodes/Scene.h"
+#include "engine/nodes/Sprite.h"
+#include "engine/platform/Files.h"
+#include "engine/platform/Settings.h"
+#include "engine/testing/FrameDriver.h"
+#include "tests/engine/platform/TestFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace table_test {
+
+struct Sent {
+    uint16_t sub;
+    std::vector<uint8_t> bytes;
+};
+
+template <typename Record>
+Record as(const Sent& sent)
+{
+    Record record {};
+    EXPECT_EQ(sent.bytes.size(), sizeof(Record)) << "sub " << sent.sub;
+    std::memcpy(&record, sent.bytes.data(), std::min(sent.bytes.size(), sizeof(Record)));
+    return record;
+}
+
+// Option rule bits as the table tests them.
+constexpr unsigned int bit(int n)
+{
+    return 1u << n;
+}
+
+class Table : public ::testing::Test {
+protected:
+    // The Hongzhong table with the waiting-card hint (the game manager's default rules).
+    virtual unsigned int rules() const { return bit(9); }
+
+    void SetUp() override
+    {
+        m_saved_paths = engine::Files::shared().search_paths();
+        engine::Files::shared().set_search_paths({ std::string(KQ_SOURCE_DIR) + "/resources/" });
+        engine::Settings::reset_shared(fresh_test_folder() + "settings.xml");
+        engine::TextureCache::shared().clear();
+        engine::SpriteFrameCache::shared().clear();
+        engine::backend::install_for_tests();
+        engine::AudioEngine::set_shared(&m_audio);
+        engine::testing::FrameDriver::Options options;
+        options.echo = engine::LogCapture::Echo::Off;
+        m_driver = std::make_unique<engine::testing::FrameDriver>(options);
+        reset_module();
+        ScriptXMLparse kValues("Script/KQScriptValue.xml");
+        WidgetSkinXMLparse kSkins("Script/KQWidgetSkin.xml");
+        m_table = KQMJGameScence::create(2, rules());
+        ASSERT_NE(m_table.get(), nullptr);
+        m_driver->scene().add_child(m_table.get());
+        m_table->setSendHandler([this](uint16_t sub, const void* data, std::size_t size) {
+            const auto* bytes = static_cast<const uint8_t*>(data);
+            m_sent.push_back({ sub, std::vector<uint8_t>(bytes, bytes + size) });
+        });
+        m_table->setReadyHandler([this] { ++m_ready; });
+        m_table->setHandEndHandler([this](float delay) { m_hand_end_delay = delay; });
+        m_table->setSelfUserID(100);
+        m_table->EnterScence();
+        const char* names[] = { "我自己", "东方不败", "麻将高手", "红中小王子" };
+        for (uint16_t chair = 0; chair < 4; ++chair) {
+            KQMJSeatUser user;
+            user.dwUserID = 100 + chair;
+            user.wChairID = chair;
+            user.cbGender = chair % 2;
+            user.cbStatus = 5;
+            user.lScore = 1000 - 20 * chair;
+            user.kNickName = names[chair];
+            m_table->CreatePlayer(user);
+        }
+    }
+
+    void TearDown() override
+    {
+        if (m_table)
+            m_table->remove_from_parent();
+        m_table = nullptr;
+        // Timer owners go first (the table and its seats, the sound player): their destructors
+        // reach the timer manager.
+        engine::ReleasePool::current().drain();
+        delete SoundFun::pInstance();
+        // The timers run on the driver's scheduler: the next test's manager registers anew.
+        if (TimeManager* manager = TimeManager::pInstance())
+            manager->release();
+        m_driver.reset();
+        reset_module();
+        engine::AudioEngine::set_shared(nullptr);
+        engine::TextureCache::shared().clear();
+        engine::SpriteFrameCache::shared().clear();
+        engine::ReleasePool::current().drain();
+        engine::Files::shared().set_search_paths(m_saved_paths);
+    }
+
+    static void reset_module()
+    {
+        WidgetManager::Instance().clearWidgetSkin();
+        WidgetManager::clearButtonCB();
+        MaskSprite::releaseSharedEffect();
+        ScriptDataManager::getInterface()->clear();
+    }
+
+    template <typename Record>
+    void feed(uint16_t sub, const Record& record)
+    {
+        EXPECT_TRUE(m_table->OnEventGameMessage(sub, &record, sizeof(record)));
+    }
+
+    // The deal of a hand: the local player (chair 0, banker) holds `cards`, 14 when it draws first.
+    void deal(std::vector<uint8_t> cards, uint8_t xiaohu_phase = 0, uint8_t left = 55)
+    {
+        CMD_S_GameStart start {};
+        start.bankerChair = 0;
+        start.currentChair = 0;
+        std::copy(cards.begin(), cards.begin() + std::min<std::size_t>(13, cards.size()), start.cards);
+        start.leftCardCount = left;
+        start.xiaoHuPhase = xiaohu_phase;
+        feed(KQMJ::SUB_S_GAME_START, start);
+    }
+
+    void draw(uint16_t chair, uint8_t card, uint32_t mask = 0, uint8_t action_card = 0)
+    {
+        CMD_S_SendCard send {};
+        send.card = card;
+        send.currentChair = chair;
+        send.actionMask = mask;
+        send.actionCard = action_card;
+        feed(KQMJ::SUB_S_SEND_CARD, send);
+    }
+
+    void discard(uint16_t chair, uint8_t card) { feed(KQMJ::SUB_S_OUT_CARD, CMD_S_OutCard { chair, card }); }
+
+    void offer(uint32_t mask, uint8_t card)
+    {
+        CMD_S_OperateNotify notify {};
+        notify.actionMask = mask;
+        notify.actionCard = card;
+        feed(KQMJ::SUB_S_OPERATE_NOTIFY, notify);
+    }
+
+    // A standard hand: 13 cards dealt, the local player draws 0x29 and may discard.
+    void deal_and_draw()
+    {
+        deal({ 0x01, 0x02, 0x03, 0x07, 0x07, 0x13, 0x14, 0x15, 0x22, 0x23, 0x24, 0x29, 0x35 });
+        draw(0, 0x29);
+    }
+
+    // A press of a named button, through the table's registered callbacks.
+    void press(const std::string& path)
+    {
+        engine::Node* node = widget(path);
+        ASSERT_NE(node, nullptr) << path;
+        WidgetUserInfo* info = WidgetFun::getUserInfo(node);
+        WidgetManager::Instance().callReleaseCB(info->kName, node, info);
+    }
+
+    // The middle of a node, in window points.
+    static engine::Point centre_of(engine::Node* node)
+    {
+        const engine::Size size = node->content_size();
+        return node->convert_to_world_space({ size.width / 2, size.height / 2 });
+    }
+
+    engine::Node* widget(const std::string& path) const { return WidgetFun::getChildWidget(m_table.get(), path); }
+    bool visible(const std::string& path) const { return WidgetFun::isWidgetVisble(m_table.get(), path); }
+    KQMJPlayer* self() const { return m_table->getSelfPlayer(); }
+    // The seat view of a chair (chair 1 sits at view 3, chair 3 at view 1).
+    KQMJPlayer* seat(int chair) const { return m_table->getPlayerByChairID(chair); }
+    engine::testing::FrameDriver& driver() { return *m_driver; }
+    engine::LogCapture& log() { return m_driver->log(); }
+
+public:
+    // The image file a sprite shows.
+    static std::string image_of(engine::Node* node)
+    {
+        auto* sprite = dynamic_cast<engine::Sprite*>(node);
+        return sprite && sprite->texture() ? sprite->texture()->key() : std::string();
+    }
+
+protected:
+    void expect_clean_log()
+    {
+        // Removing a timer is logged by design.
+        for (const std::string& line : log().lines()) {
+            if (line.rfind("del Time CB", 0) != 0)
+                ADD_FAILURE() << "logged: " << line;
+        }
+    }
+
+    engine::RecordingAudioEngine m_audio;
+    std::vector<Sent> m_sent;
+    int m_ready { 0 };
+    float m_hand_end_delay { -1.0f };
+    engine::RefPtr<KQMJGameScence> m_table;
+
+private:
+    std::vector<std::string> m_saved_paths;
+    std::unique_ptr<engine::testing::FrameDriver> m_driver;
+};
+
+} // namespace table_test
+
+namespace table_test {
+
+// Whether the sprite shows the file (the path ends with it).
+inline bool shows(engine::Node* node, const std::string& file)
+{
+    const std::string path = Table::image_of(node);
+    return path.size() >= file.size() && path.compare(path.size() - file.size(), file.size(), file) == 0;
+}
+
+// The card file names a sprite of that family shows for a card ("handmah_13.png").
+inline std::string face(const char* family, int card)
+{
+    return KQMJPlayer::getCardImagicFile(std::string(family) + "_", card);
+}
+
+} // namespace table_test
