@@ -77,7 +77,7 @@ trap 'exit 143' TERM
 server_args=(--config "$config" --data "$data"
     --logon-port "${KQMJ_LOGON_PORT:-0}" --oauth-port "${KQMJ_OAUTH_PORT:-0}"
     --game-port "${KQMJ_GAME_PORT:-0}" --game-type 8)
-if "$server" --help | grep -q -- '--bots'; then
+if [[ "$("$server" --help)" == *--bots* ]]; then
     server_args+=(--bots "${KQMJ_BOTS:-3}")
 fi
 "$server" "${server_args[@]}" >"$run/listening" 2>"$server_log" &
@@ -123,7 +123,7 @@ fi
 identity=$(sed -n 's/^ *"identity": *"\([^"]*\)".*/\1/p' "$run/config/wechat.json" | head -n 1)
 entry=$(grep -A1 "\"name\": *\"$identity\"" "$run/config/wechat.json" | tr "\n" " " || true)
 openid=$(echo "$entry" | sed -n 's/.*"openid": *"\([^"]*\)".*/\1/p')
-if [ -x "$probe" ] && "$probe" --help 2>/dev/null | grep -qw play; then
+if [ -x "$probe" ] && grep -qw play <<<"$("$probe" --help 2>/dev/null)"; then
     say "no display: the table screen plays a room against the bots (log: $data/logs/probe.log)"
     "$probe" play --address 127.0.0.1 --port "$logon_port" --openid "$openid" --config "$run/config" \
         2>"$data/logs/probe.log"
