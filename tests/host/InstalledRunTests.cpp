@@ -33,14 +33,17 @@ protected:
         fs::remove_all(s_root);
         fs::create_directories(s_root / "elsewhere");
         s_prefix = s_root / "prefix";
-        Outcome install = shell("cmake --install " + quoted(KQ_BINARY_DIR) + " --prefix " + quoted(s_prefix));
+        // Stripped: the copies of the programs are all that takes room, and three cases run at once.
+        Outcome install = shell("cmake --install " + quoted(KQ_BINARY_DIR) + " --strip --prefix " + quoted(s_prefix));
         ASSERT_EQ(install.status, 0) << install.output;
     }
 
+    // The prefix goes in any case (its programs are copies of the build's); a failed case keeps
+    // its data folder and logs.
     void TearDown() override
     {
-        if (!HasFailure())
-            fs::remove_all(s_root);
+        std::error_code ignored;
+        fs::remove_all(HasFailure() ? s_prefix : s_root, ignored);
     }
 
     // A command run from a folder that is neither the source tree nor the build folder, with a
