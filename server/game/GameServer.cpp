@@ -31,7 +31,8 @@ GameServer::GameServer(
     : m_settings(std::move(settings))
     , m_store(std::move(store))
     , m_server(std::move(server))
-    , m_room(m_settings, std::move(games))
+    , m_tables(std::make_unique<TableService>(m_settings, *m_server, m_store))
+    , m_room(m_settings, games ? std::move(games) : m_tables->factory())
     , m_workers(std::make_unique<PasswordWorkers>(m_settings.hash_threads))
 {
 }
@@ -63,6 +64,8 @@ engine::Result<std::unique_ptr<GameServer>> GameServer::create(
                 "GAME: server id %u gives no six-digit room numbers (at most 89): no rooms can be made",
                 game->m_settings.server_id);
     }
+    GameServer* part = game.get();
+    game->m_tables->bind(game->m_room, game->m_private.get(), [part] { part->update_online(); });
     game->register_handlers();
     engine::log_format(engine::LogLevel::Info, "GAME: server %u, type %u, kind %u: %u tables of %u chairs",
         game->m_settings.server_id, game->m_settings.server_type, game->m_settings.kind_id,
@@ -259,6 +262,7 @@ bool GameServer::on_game_option(Session& session, const Packet& packet)
     m_room.game_option(link->user_id);
     if (m_private)
         m_private->send_room_info(link->user_id);
+    m_room.resume(link->user_id);
     return true;
 }
 
@@ -292,6 +296,7 @@ bool GameServer::on_game(Session& session, const Packet& packet)
     if (!link)
         return refuse(session, "a game message (200, %u) before the logon", packet.sub);
     m_room.game_request(link->user_id, packet.sub, packet.payload);
+    update_online(); // a hand's end lets players who stayed away go
     return true;
 }
 
@@ -326,6 +331,7 @@ bool GameServer::on_create_private(Session& session, const Packet& packet)
         return true;
     }
     m_private->create(link->user_id, *request, account.value()->insure);
+    m_tables->room_created(link->user_id);
     return true;
 }
 

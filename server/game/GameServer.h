@@ -18,6 +18,7 @@
 #include "server/game/GameConfig.h"
 #include "server/game/PrivateRooms.h"
 #include "server/game/Room.h"
+#include "server/game/TableService.h"
 #include "server/logon/LogonStore.h"
 
 #include <atomic>
@@ -42,7 +43,7 @@ public:
     static constexpr std::int32_t kBusy = 7;
 
     // `network`'s heartbeat and silence come from `settings`; `games` makes each table's game
-    // (none: tables that only report a full, ready table).
+    // (none: the rules engine's tables).
     static engine::Result<std::unique_ptr<GameServer>> create(
         GameSettings settings, std::shared_ptr<LogonStore> store, ServerConfig network, TableGameFactory games = {});
     ~GameServer();
@@ -93,6 +94,8 @@ private:
     GameSettings m_settings;
     std::shared_ptr<LogonStore> m_store;
     std::unique_ptr<Server> m_server;
+    // Before the room: the tables' games hold on to its timers and hooks.
+    std::unique_ptr<TableService> m_tables;
     Room m_room;
     std::unique_ptr<PrivateRooms> m_private; // a private-room server's rooms
     std::unordered_map<SessionId, Link> m_links;

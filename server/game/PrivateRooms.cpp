@@ -155,4 +155,13 @@ void PrivateRooms::dismiss(PrivateRoom& room)
     m_rooms.erase(room.number);
 }
 
+std::optional<PrivateRooms::TableRoom> PrivateRooms::at_table(std::uint16_t table) const
+{
+    for (const auto& [number, room] : m_rooms) {
+        if (room.table == table)
+            return TableRoom { number, room.rules };
+    }
+    return std::nullopt;
+}
+
 } // namespace kqsrv::game

@@ -44,6 +44,12 @@ public:
 
     std::size_t count() const { return m_rooms.size(); }
     std::optional<std::uint32_t> room_of(std::uint32_t user_id) const;
+    // The room that holds `table`: its number and rule bits, for the table's game.
+    struct TableRoom {
+        std::uint32_t number { 0 };
+        std::uint32_t rules { 0 };
+    };
+    std::optional<TableRoom> at_table(std::uint16_t table) const;
 
 private:
     struct PrivateRoom {

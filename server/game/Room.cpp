@@ -13,7 +13,7 @@ Room::Room(const GameSettings& settings, TableGameFactory games)
     for (std::size_t i = 0; i < m_tables.size(); ++i) {
         auto table = static_cast<std::uint16_t>(i);
         m_tables[i].chairs.assign(settings.chair_count, 0);
-        m_tables[i].game = games ? games(table) : std::make_unique<WaitingTable>(table);
+        m_tables[i].game = games(table);
     }
 }
 
@@ -229,15 +229,17 @@ void Room::start_if_ready(std::uint16_t table)
             return;
         infos.push_back({ c, user->player.user_id, user->player.master });
     }
-    deliver(table, seats.game->start(infos));
-    if (!seats.game->playing())
-        return;
-    for (std::uint32_t id : seats.chairs) {
-        User* user = find(id);
-        user->place.status = UserStatus::Playing;
-        to_table(
-            table, cmd::kMainUser, cmd::kUserStatus, user_status(id, table, user->place.chair, UserStatus::Playing));
+    std::vector<TableEvent> deal = seats.game->start(infos);
+    // The players are playing before their tiles arrive.
+    if (seats.game->playing()) {
+        for (std::uint32_t id : seats.chairs) {
+            User* user = find(id);
+            user->place.status = UserStatus::Playing;
+            to_table(table, cmd::kMainUser, cmd::kUserStatus,
+                user_status(id, table, user->place.chair, UserStatus::Playing));
+        }
     }
+    deliver(table, std::move(deal));
 }
 
 void Room::game_option(std::uint32_t user_id)
@@ -291,7 +293,60 @@ void Room::game_request(std::uint32_t user_id, std::uint16_t sub, std::span<cons
             engine::LogLevel::Debug, "GAME: user %u: game request %u away from a table ignored", user_id, sub);
         return;
     }
-    deliver(user->place.table, m_tables[user->place.table].game->apply(user->place.chair, sub, payload));
+    std::uint16_t table = user->place.table;
+    deliver(table, m_tables[table].game->apply(user->place.chair, sub, payload));
+    settle_if_over(table);
+}
+
+void Room::table_events(std::uint16_t table, std::vector<TableEvent> events)
+{
+    if (table >= m_tables.size())
+        return;
+    deliver(table, std::move(events));
+    settle_if_over(table);
+}
+
+void Room::resume(std::uint32_t user_id)
+{
+    User* user = find(user_id);
+    if (!user || user->place.table == kNoTable || user->place.status == UserStatus::Lookon)
+        return;
+    for (const TableEvent& event : m_tables[user->place.table].game->resumed(user->place.chair))
+        send(*user, event.main, event.sub, event.payload);
+}
+
+const Player* Room::player(std::uint32_t user_id) const
+{
+    auto it = m_users.find(user_id);
+    return it == m_users.end() ? nullptr : &it->second.player;
+}
+
+void Room::settle_if_over(std::uint16_t table)
+{
+    Table& seats = m_tables[table];
+    if (seats.game->playing())
+        return;
+    std::vector<std::uint32_t> ids = seats.chairs; // a leaving player changes the chairs
+    for (std::uint32_t id : ids) {
+        User* user = id ? find(id) : nullptr;
+        if (!user)
+            continue;
+        if (user->place.status == UserStatus::Offline) {
+            // Kept for the hand only: at an ordinary table it goes now, in a private room it stays.
+            if (!seats.held) {
+                unseat_user(*user, UserStatus::Gone);
+                m_users.erase(id);
+                continue;
+            }
+            if (user->before_offline == UserStatus::Playing)
+                user->before_offline = UserStatus::Seated;
+        }
+        if (user->place.status != UserStatus::Playing)
+            continue;
+        user->place.status = UserStatus::Seated;
+        to_table(
+            table, cmd::kMainUser, cmd::kUserStatus, user_status(id, table, user->place.chair, UserStatus::Seated));
+    }
 }
 
 void Room::deliver(std::uint16_t table, std::vector<TableEvent> events)

@@ -76,6 +76,11 @@ public:
         std::chrono::steady_clock::time_point now);
     // (200, sub): handed to the player's table.
     void game_request(std::uint32_t user_id, std::uint16_t sub, std::span<const std::uint8_t> payload);
+    // Events a table's game made on its own (its clock), delivered like a request's.
+    void table_events(std::uint16_t table, std::vector<TableEvent> events);
+    // After the player's game option and the room's records: what its table's game has pending for it.
+    void resume(std::uint32_t user_id);
+    const Player* player(std::uint32_t user_id) const;
 
     // For the private rooms above the tables.
     // The first table with every chair empty that no room holds, or none.
@@ -128,6 +133,8 @@ private:
     void unseat_user(User& user, UserStatus now);
     void start_if_ready(std::uint16_t table);
     void deliver(std::uint16_t table, std::vector<TableEvent> events);
+    // A hand has ended: its players are seated again (and may get ready for the next one).
+    void settle_if_over(std::uint16_t table);
 
     GameSettings m_settings;
     std::vector<Table> m_tables;

@@ -228,6 +228,8 @@ def rooms(client, args):
     owner.check_user_record(rec or b"", "own record")
     status = owner.expect(gp.GAME_STATUS, "the game status")
     c.check(status is not None and len(status) == gp.GAME_STATUS_SIZE, "the game status is 2 bytes")
+    scene = owner.expect(gp.GAME_SCENE, "the free scene")
+    c.check(scene == bytes(14), "the free scene (100,101) is 14 zero bytes, before the room's state")
     info = owner.expect(gp.PRIVATE_ROOM_INFO, "the room's state")
     if info is None:
         return
