@@ -57,8 +57,21 @@ engine::Result<std::unique_ptr<GameServer>> GameServer::create(
         new GameServer(std::move(settings), std::move(store), std::move(server), std::move(games)));
     if (game->m_settings.server_type == kServerTypePrivate) {
         auto random = std::make_shared<std::mt19937>(std::random_device {}());
-        game->m_private
-            = std::make_unique<PrivateRooms>(game->m_settings, game->m_room, [random] { return (*random)(); });
+        PrivateRooms::Services services;
+        services.random = [random] { return (*random)(); };
+        services.take_cards = [store = game->m_store](std::uint32_t user_id, std::int64_t cards) {
+            auto taken = store->take_room_cards(user_id, cards);
+            if (taken.is_error())
+                engine::log_format(engine::LogLevel::Error, "GAME: cannot take room cards of user %u: %s", user_id,
+                    taken.error().message.c_str());
+            return !taken.is_error() && taken.value();
+        };
+        LoopTimers& timers = game->m_tables->timers();
+        services.after = [&timers](std::chrono::milliseconds delay, std::function<void()> callback) {
+            return timers.after(delay, std::move(callback));
+        };
+        services.cancel = [&timers](std::uint64_t id) { timers.cancel(id); };
+        game->m_private = std::make_unique<PrivateRooms>(game->m_settings, game->m_room, std::move(services));
         if (!game->m_private->number_range())
             engine::log_format(engine::LogLevel::Warning,
                 "GAME: server id %u gives no six-digit room numbers (at most 89): no rooms can be made",
@@ -91,6 +104,7 @@ void GameServer::register_handlers()
         { cmd::kMainPrivate, cmd::kCreatePrivate, &GameServer::on_create_private },
         { cmd::kMainPrivate, cmd::kJoinPrivate, &GameServer::on_join_private },
         { cmd::kMainPrivate, cmd::kPrivateAgain, &GameServer::on_private_again },
+        { cmd::kMainPrivate, cmd::kPrivateDismiss, &GameServer::on_dismiss_vote },
     };
     for (const Route& route : routes) {
         Method method = route.method;
@@ -355,6 +369,19 @@ bool GameServer::on_private_again(Session& session, const Packet& packet)
     if (packet.payload.size() != kPrivateAgainSize)
         return refuse(session, "a room dismissal of %zu bytes", packet.payload.size());
     m_private->again(link->user_id);
+    update_online();
+    return true;
+}
+
+bool GameServer::on_dismiss_vote(Session& session, const Packet& packet)
+{
+    Link* link = private_link(session, "a dismiss vote");
+    if (!link)
+        return false;
+    auto agree = read_dismiss_vote(packet.payload);
+    if (!agree)
+        return refuse(session, "a dismiss vote of %zu bytes", packet.payload.size());
+    m_private->vote(link->user_id, *agree);
     update_online();
     return true;
 }

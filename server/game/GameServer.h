@@ -89,6 +89,7 @@ private:
     bool on_create_private(Session& session, const Packet& packet);
     bool on_join_private(Session& session, const Packet& packet);
     bool on_private_again(Session& session, const Packet& packet);
+    bool on_dismiss_vote(Session& session, const Packet& packet);
     void on_closed(Session& session);
 
     GameSettings m_settings;

@@ -143,6 +143,9 @@ public:
 
     // Stores a finished room and its hands in one transaction; answers the room's record id.
     engine::Result<int> store_finished_room(const FinishedRoom& room);
+    // Takes `cards` room cards (the insure value) from the account in one statement, so two rooms
+    // starting at once can never spend the same cards. False, and nothing taken, when it holds fewer.
+    engine::Result<bool> take_room_cards(std::uint32_t user_id, std::int64_t cards);
     // The rooms `user_id` played in, newest first, at most `limit`, without their hands.
     engine::Result<std::vector<StoredRoom>> rooms_of_user(std::uint32_t user_id, unsigned limit);
     // One room with its hands.
