@@ -71,7 +71,17 @@ engine::Result<std::unique_ptr<GameServer>> GameServer::create(
             return timers.after(delay, std::move(callback));
         };
         services.cancel = [&timers](std::uint64_t id) { timers.cancel(id); };
+        std::uint16_t server_id = game->m_settings.server_id;
+        services.keep = [store = game->m_store, server_id](std::uint32_t number, const Bytes& state) {
+            if (auto kept = store->keep_private_room({ server_id, number, state }); kept.is_error())
+                engine::log_error(kept.error().message);
+        };
+        services.drop = [store = game->m_store, server_id](std::uint32_t number) {
+            if (auto dropped = store->drop_private_room(server_id, number); dropped.is_error())
+                engine::log_error(dropped.error().message);
+        };
         game->m_private = std::make_unique<PrivateRooms>(game->m_settings, game->m_room, std::move(services));
+        TRY(game->restore_rooms());
         if (!game->m_private->number_range())
             engine::log_format(engine::LogLevel::Warning,
                 "GAME: server id %u gives no six-digit room numbers (at most 89): no rooms can be made",
@@ -84,6 +94,23 @@ engine::Result<std::unique_ptr<GameServer>> GameServer::create(
         game->m_settings.server_id, game->m_settings.server_type, game->m_settings.kind_id,
         game->m_settings.table_count, game->m_settings.chair_count);
     return game;
+}
+
+engine::Result<void> GameServer::restore_rooms()
+{
+    auto kept = TRY(m_store->kept_private_rooms(m_settings.server_id));
+    std::vector<std::pair<std::uint32_t, Bytes>> states;
+    for (KeptPrivateRoom& room : kept)
+        states.emplace_back(room.number, std::move(room.state));
+    std::size_t restored = m_private->restore(states, [this](std::uint32_t user_id) -> std::optional<Player> {
+        auto account = m_store->find_account(user_id);
+        if (account.is_error() || !account.value())
+            return std::nullopt;
+        return player_of(*account.value());
+    });
+    if (restored)
+        engine::log_format(engine::LogLevel::Info, "GAME: %zu private rooms kept from before", restored);
+    return {};
 }
 
 void GameServer::register_handlers()
@@ -200,13 +227,8 @@ void GameServer::refuse_logon(SessionId id, std::int32_t code, const char* utf8)
     m_server->close(id); // after the refusal has gone out
 }
 
-void GameServer::complete_logon(SessionId id, const Account& account)
+Player GameServer::player_of(const Account& account) const
 {
-    Link& link = m_links[id];
-    link.state = Link::State::InService;
-    link.user_id = account.user_id;
-    link.seat = std::make_shared<RemoteSeat>(*m_server, id, account.user_id);
-
     Player player;
     player.user_id = account.user_id;
     player.game_id = account.game_id;
@@ -216,7 +238,17 @@ void GameServer::complete_logon(SessionId id, const Account& account)
     player.insure = account.insure;
     player.nickname = account.nickname;
     player.master = m_settings.master_user_ids.contains(account.user_id);
+    return player;
+}
 
+void GameServer::complete_logon(SessionId id, const Account& account)
+{
+    Link& link = m_links[id];
+    link.state = Link::State::InService;
+    link.user_id = account.user_id;
+    link.seat = std::make_shared<RemoteSeat>(*m_server, id, account.user_id);
+
+    Player player = player_of(account);
     std::shared_ptr<Seat> replaced = m_room.enter(player, link.seat);
     if (auto* old = dynamic_cast<RemoteSeat*>(replaced.get())) {
         engine::log_format(engine::LogLevel::Info, "GAME: user %u logged on again; session %llu replaced",

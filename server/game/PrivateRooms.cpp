@@ -9,6 +9,7 @@ namespace kqsrv::game {
 namespace {
 
 constexpr std::uint32_t kNumbersPerServer = 10000;
+constexpr std::uint32_t kStateFormat = 1;
 
 std::string number_text(std::uint32_t number)
 {
@@ -91,6 +92,7 @@ void PrivateRooms::create(std::uint32_t user_id, const CreatePrivate& request, s
     engine::log_format(engine::LogLevel::Info, "GAME: user %u created room %s (table %u, %u hands, rules 0x%X)",
         user_id, number_text(number).c_str(), room.table, choice.hands, room.rules);
     m_room.seat_at(user_id, room.table);
+    keep(room);
 }
 
 void PrivateRooms::join(std::uint32_t user_id, std::int32_t number)
@@ -109,6 +111,7 @@ void PrivateRooms::join(std::uint32_t user_id, std::int32_t number)
     if (!m_room.seat_at(user_id, room.table))
         return refuse(user_id, "现在进不了这个房间");
     m_member[user_id] = room.number;
+    keep(room);
 }
 
 PrivateRoomView PrivateRooms::view_of(const PrivateRoom& room) const
@@ -147,6 +150,7 @@ void PrivateRooms::again(std::uint32_t user_id)
     if (user_id != room.owner) {
         m_member.erase(user_id);
         m_room.unseat(user_id);
+        keep(room);
         return;
     }
     if (!room.ended)
@@ -157,6 +161,7 @@ void PrivateRooms::again(std::uint32_t user_id)
     std::fill(room.scores.begin(), room.scores.end(), 0);
     std::fill(room.statistics.begin(), room.statistics.end(), 0);
     engine::log_format(engine::LogLevel::Info, "GAME: room %s is played again", number_text(room.number).c_str());
+    keep(room);
     m_room.send_to_table(room.table, cmd::kMainPrivate, cmd::kPrivateRoomInfo, private_room_info(view_of(room)));
 }
 
@@ -266,6 +271,7 @@ bool PrivateRooms::before_hand(std::uint16_t table)
         return false;
     }
     room->started = true;
+    keep(*room);
     engine::log_format(engine::LogLevel::Info, "GAME: room %s: first hand starts; user %u paid %lld room cards",
         number_text(room->number).c_str(), room->owner, static_cast<long long>(cards));
     return true;
@@ -295,11 +301,12 @@ void PrivateRooms::hand_over(std::uint16_t table)
         return;
     m_room.send_to_table(room->table, cmd::kMainPrivate, cmd::kPrivateRoomInfo, private_room_info(view_of(*room)));
     if (room->hands_played < m_settings.hand_choices[room->hand_choice].hands)
-        return;
+        return keep(*room);
     engine::log_format(engine::LogLevel::Info, "GAME: room %s: its %u hands are played",
         number_text(room->number).c_str(), room->hands_played);
     clear_vote(*room);
     room->ended = true;
+    keep(*room);
     send_end(*room);
 }
 
@@ -319,7 +326,91 @@ void PrivateRooms::dismiss(PrivateRoom& room, const char* why)
         m_room.unseat(id);
     }
     m_room.hold_table(room.table, false);
+    if (m_services.drop)
+        m_services.drop(room.number);
     m_rooms.erase(room.number);
+}
+
+void PrivateRooms::keep(const PrivateRoom& room)
+{
+    if (m_services.keep)
+        m_services.keep(room.number, encode(room));
+}
+
+Bytes PrivateRooms::encode(const PrivateRoom& room) const
+{
+    Bytes bytes;
+    auto put = [&bytes](std::uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+    };
+    put(kStateFormat);
+    for (std::uint32_t value : { std::uint32_t { room.table }, room.owner, room.rules,
+             std::uint32_t { room.hand_choice }, std::uint32_t { room.started }, std::uint32_t { room.ended },
+             room.hands_played, std::uint32_t { m_settings.chair_count } })
+        put(value);
+    for (std::int32_t score : room.scores)
+        put(static_cast<std::uint32_t>(score));
+    std::vector<std::uint32_t> by_chair(m_settings.chair_count, 0);
+    for (std::uint32_t id : m_room.users_at(room.table)) {
+        if (auto place = m_room.place_of(id); place && place->chair < by_chair.size())
+            by_chair[place->chair] = id;
+    }
+    for (std::uint32_t id : by_chair)
+        put(id);
+    bytes.insert(bytes.end(), room.statistics.begin(), room.statistics.end());
+    return bytes;
+}
+
+std::size_t PrivateRooms::restore(const std::vector<std::pair<std::uint32_t, Bytes>>& kept,
+    const std::function<std::optional<Player>(std::uint32_t)>& player_of)
+{
+    for (const auto& [number, state] : kept) {
+        const std::size_t chairs = m_settings.chair_count;
+        auto get = [&state](std::size_t index) {
+            std::size_t at = 4 * index;
+            return static_cast<std::uint32_t>(state[at]) | static_cast<std::uint32_t>(state[at + 1]) << 8
+                | static_cast<std::uint32_t>(state[at + 2]) << 16 | static_cast<std::uint32_t>(state[at + 3]) << 24;
+        };
+        constexpr std::size_t kHead = 9;
+        bool sound = state.size() == 4 * (kHead + 2 * chairs) + 8 * chairs && get(0) == kStateFormat && get(8) == chairs
+            && get(1) < m_settings.table_count && get(4) <= 1 && !m_rooms.contains(number)
+            && number / kNumbersPerServer == m_settings.server_id + 10u;
+        auto table = static_cast<std::uint16_t>(sound ? get(1) : 0);
+        if (sound) {
+            for (std::uint16_t t = 0; t < m_settings.table_count && sound; ++t)
+                sound = !(t == table && !m_room.users_at(t).empty());
+        }
+        if (!sound) {
+            engine::log_format(engine::LogLevel::Warning, "GAME: kept room %s cannot be restored; it is dropped",
+                number_text(number).c_str());
+            if (m_services.drop)
+                m_services.drop(number);
+            continue;
+        }
+        PrivateRoom& room = m_rooms[number];
+        room.number = number;
+        room.table = table;
+        room.owner = get(2);
+        room.rules = get(3);
+        room.hand_choice = static_cast<std::uint8_t>(get(4));
+        room.started = get(5) != 0;
+        room.ended = get(6) != 0;
+        room.hands_played = get(7);
+        for (std::size_t c = 0; c < chairs; ++c)
+            room.scores.push_back(static_cast<std::int32_t>(get(kHead + c)));
+        room.statistics.assign(state.end() - static_cast<std::ptrdiff_t>(8 * chairs), state.end());
+        m_room.hold_table(table, true);
+        for (std::size_t c = 0; c < chairs; ++c) {
+            std::uint32_t id = get(kHead + chairs + c);
+            auto player = id ? player_of(id) : std::nullopt;
+            if (player && !m_member.contains(id) && m_room.restore_seat(*player, table, static_cast<std::uint16_t>(c)))
+                m_member[id] = number;
+        }
+        engine::log_format(engine::LogLevel::Info, "GAME: room %s restored (table %u, %u hands played)",
+            number_text(number).c_str(), table, room.hands_played);
+    }
+    return m_rooms.size();
 }
 
 std::optional<PrivateRooms::TableRoom> PrivateRooms::at_table(std::uint16_t table) const

@@ -37,6 +37,9 @@ public:
         // One-shot timers on the loop thread (the dismiss vote's time-out).
         std::function<std::uint64_t(std::chrono::milliseconds, std::function<void()>)> after;
         std::function<void(std::uint64_t)> cancel;
+        // The store's copy of an open room (its encoded state), and its removal once it closes.
+        std::function<void(std::uint32_t number, const Bytes& state)> keep;
+        std::function<void(std::uint32_t number)> drop;
     };
     PrivateRooms(const GameSettings& settings, Room& room, Services services);
     ~PrivateRooms();
@@ -72,6 +75,12 @@ public:
     // From the room once the hand is over and its players are seated again.
     void hand_over(std::uint16_t table);
 
+    // At start: the rooms kept in the store. `player_of` gives a member's record (none: the account
+    // is gone, and its chair stays empty). A room that does not decode, or whose table is taken, is
+    // dropped with a warning. Answers how many rooms came back.
+    std::size_t restore(const std::vector<std::pair<std::uint32_t, Bytes>>& kept,
+        const std::function<std::optional<Player>(std::uint32_t user_id)>& player_of);
+
     std::size_t count() const { return m_rooms.size(); }
     std::optional<std::uint32_t> room_of(std::uint32_t user_id) const;
     // The room that holds `table`: its number and rule bits, for the table's game.
@@ -104,6 +113,11 @@ private:
     void refuse(std::uint32_t user_id, const std::string& utf8);
     PrivateRoomView view_of(const PrivateRoom& room) const;
     PrivateRoom* at(std::uint16_t table);
+    // The room's state for the store: u32 values (little-endian) - format 1, table, owner, rules,
+    // hand choice, started, ended, hands played, chair count n, n scores (i32), n user ids by
+    // chair (0 = empty) - then 8n statistics bytes.
+    Bytes encode(const PrivateRoom& room) const;
+    void keep(const PrivateRoom& room);
     void send_vote_state(const PrivateRoom& room, bool failed);
     // Settles the vote when a majority agrees or can no longer be reached; `timed_out`: the silent agree.
     void decide_vote(PrivateRoom& room, bool timed_out);

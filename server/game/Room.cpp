@@ -358,6 +358,19 @@ void Room::settle_if_over(std::uint16_t table)
     }
 }
 
+bool Room::restore_seat(const Player& player, std::uint16_t table, std::uint16_t chair)
+{
+    if (table >= m_tables.size() || chair >= m_tables[table].chairs.size() || m_tables[table].chairs[chair] != 0
+        || m_users.contains(player.user_id))
+        return false;
+    User& user = m_users[player.user_id];
+    user.player = player;
+    user.place = { table, chair, UserStatus::Offline };
+    user.before_offline = UserStatus::Seated;
+    m_tables[table].chairs[chair] = player.user_id;
+    return true;
+}
+
 void Room::on_hand(std::function<bool(std::uint16_t)> before, std::function<void(std::uint16_t)> over)
 {
     m_before_hand = std::move(before);

@@ -92,6 +92,9 @@ public:
     // False when it is full or the player is unknown or seated elsewhere; true when it already
     // sits there (its seat is confirmed again).
     bool seat_at(std::uint32_t user_id, std::uint16_t table);
+    // A player of a private room kept over a restart: in its chair, offline, until it logs on again.
+    // False when the chair is out of range or taken, or the player is here already.
+    bool restore_seat(const Player& player, std::uint16_t table, std::uint16_t chair);
     // Frees the player's chair; an offline player leaves the room too.
     void unseat(std::uint32_t user_id);
     std::vector<std::uint32_t> users_at(std::uint16_t table) const;

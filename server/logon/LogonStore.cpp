@@ -195,6 +195,17 @@ engine::Result<std::unique_ptr<LogonStore>> LogonStore::open(
     return store;
 }
 
+// Version 2: the open private rooms of each game server.
+constexpr const char* kSchemaV2 = R"sql(
+CREATE TABLE private_rooms (
+    server_id INTEGER NOT NULL,
+    number    INTEGER NOT NULL,
+    state     BLOB    NOT NULL,
+    kept_at   INTEGER NOT NULL,
+    PRIMARY KEY (server_id, number)
+);
+)sql";
+
 engine::Result<void> LogonStore::migrate()
 {
     std::lock_guard lock(m_mutex);
@@ -211,13 +222,15 @@ engine::Result<void> LogonStore::migrate()
     if (version == kSchemaVersion)
         return {};
     auto transaction = TRY(sql::Transaction::begin(*m_database));
-    TRY(m_database->execute(kSchemaV1));
+    if (version < 1)
+        TRY(m_database->execute(kSchemaV1));
+    TRY(m_database->execute(kSchemaV2));
     {
         auto statement = TRY(m_database->prepare("INSERT INTO schema_version (version) VALUES (?1)"));
         TRY(statement.bind(1, kSchemaVersion).run());
     }
     TRY(transaction.commit());
-    engine::log_format(engine::LogLevel::Info, "LOGON: storage schema %d created", kSchemaVersion);
+    engine::log_format(engine::LogLevel::Info, "LOGON: storage schema %d made (from %d)", kSchemaVersion, version);
     return {};
 }
 
@@ -344,6 +357,33 @@ engine::Result<bool> LogonStore::take_room_cards(std::uint32_t user_id, std::int
         = TRY(m_database->prepare("UPDATE accounts SET insure = insure - ?1 WHERE user_id = ?2 AND insure >= ?1"));
     TRY(statement.bind(1, cards).bind(2, user_id).run());
     return m_database->changes() == 1;
+}
+
+engine::Result<void> LogonStore::keep_private_room(const KeptPrivateRoom& room)
+{
+    std::lock_guard lock(m_mutex);
+    auto statement = TRY(m_database->prepare(
+        "INSERT OR REPLACE INTO private_rooms (server_id, number, state, kept_at) VALUES (?1, ?2, ?3, ?4)"));
+    return statement.bind(1, room.server_id).bind(2, room.number).bind_blob(3, room.state).bind(4, now_seconds()).run();
+}
+
+engine::Result<void> LogonStore::drop_private_room(std::uint16_t server_id, std::uint32_t number)
+{
+    std::lock_guard lock(m_mutex);
+    auto statement = TRY(m_database->prepare("DELETE FROM private_rooms WHERE server_id = ?1 AND number = ?2"));
+    return statement.bind(1, server_id).bind(2, number).run();
+}
+
+engine::Result<std::vector<KeptPrivateRoom>> LogonStore::kept_private_rooms(std::uint16_t server_id)
+{
+    std::lock_guard lock(m_mutex);
+    auto statement
+        = TRY(m_database->prepare("SELECT number, state FROM private_rooms WHERE server_id = ?1 ORDER BY number"));
+    statement.bind(1, server_id);
+    std::vector<KeptPrivateRoom> rooms;
+    while (TRY(statement.step()))
+        rooms.push_back({ server_id, static_cast<std::uint32_t>(statement.column_int(0)), statement.column_blob(1) });
+    return rooms;
 }
 
 engine::Result<void> LogonStore::change_profile(std::uint32_t user_id, const ProfileChange& change)

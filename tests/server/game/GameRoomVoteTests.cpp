@@ -266,3 +266,54 @@ TEST_F(RoomLife, scores_add_up_over_the_rooms_hands_then_it_ends_and_can_be_play
 }
 
 } // namespace gametest
+
+namespace gametest {
+
+TEST_F(RoomLife, a_restarted_server_keeps_its_rooms_players_and_scores_between_hands)
+{
+    start_rooms(150ms);
+    fill_room("oKept");
+    all_ready();
+    ASSERT_TRUE(play_until(
+        all(), [&] { return players[0].hands_ended >= 1 && count_of(players[0], 405) >= 2; }, 60s));
+    PeerMessage before = last_of(players[0], 405);
+    std::int64_t cards = cards_of(players[0].user_id);
+
+    // The process goes away between hands; a new one starts on the same store.
+    for (HandPlayer& p : players)
+        p.peer.reset();
+    logon->stop();
+    game.reset();
+    auto restarted = kqsrv::game::GameServer::create(settings, store, {});
+    ASSERT_FALSE(restarted.is_error()) << restarted.error().message;
+    game = restarted.release_value();
+    game->start();
+
+    for (HandPlayer& p : players) {
+        std::uint32_t id = p.user_id;
+        p = HandPlayer {};
+        p.user_id = id;
+        p.peer = connect();
+        ASSERT_TRUE(p.peer);
+        auto replies = log_on(*p.peer, logon_request(id, config.settings.wechat_password));
+        auto own = std::find_if(replies.begin(), replies.end(),
+            [id](const PeerMessage& m) { return m.main == 3 && m.sub == 100 && enter_of(m).user_id == id; });
+        ASSERT_NE(own, replies.end()) << replies.size() << " replies, the last (" << replies.back().main << ","
+                                      << replies.back().sub << ")";
+        EXPECT_EQ(enter_of(*own).table, 0) << "back at its room's table";
+        p.chair = enter_of(*own).chair;
+        ASSERT_FALSE(p.peer->send(100, 1, game_option()).is_error());
+    }
+    ASSERT_TRUE(play_until(
+        all(), [&] { return count_of(players[3], 405) == 1; }, 10s));
+    EXPECT_EQ(last_of(players[3], 405).payload, before.payload) << "number, hands played and scores as they were";
+
+    // The room goes on to its end, not paid for again.
+    all_ready();
+    ASSERT_TRUE(play_until(
+        all(), [&] { return count_of(players[1], 407) == 1; }, 60s));
+    EXPECT_EQ(get32(last_of(players[1], 405).payload, 7), 2u);
+    EXPECT_EQ(cards_of(players[0].user_id), cards);
+}
+
+} // namespace gametest
