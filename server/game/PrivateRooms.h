@@ -104,7 +104,7 @@ private:
         std::vector<std::uint8_t> statistics; // 8 per chair, summed over the hands (capped at 255)
         struct Vote {
             std::map<std::uint16_t, bool> answers; // by chair
-            std::uint64_t timer { 0 };
+            std::uint64_t timer; // value-initialised to 0 by emplace()
             std::chrono::steady_clock::time_point deadline;
         };
         std::optional<Vote> vote;
