@@ -365,7 +365,9 @@ Bytes PrivateRooms::encode(const PrivateRoom& room) const
 std::size_t PrivateRooms::restore(const std::vector<std::pair<std::uint32_t, Bytes>>& kept,
     const std::function<std::optional<Player>(std::uint32_t)>& player_of)
 {
-    for (const auto& [number, state] : kept) {
+    for (const auto& entry : kept) {
+        const std::uint32_t number = entry.first;
+        const Bytes& state = entry.second;
         const std::size_t chairs = m_settings.chair_count;
         auto get = [&state](std::size_t index) {
             std::size_t at = 4 * index;
