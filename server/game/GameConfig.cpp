@@ -83,6 +83,7 @@ engine::Result<GameSettings> parse_game_settings(std::string_view json, std::str
     // The client closes a link that is quiet for 15 s.
     TRY(read_seconds(root, "heartbeat_seconds", settings.heartbeat_interval, 0.01, 10.0, origin));
     TRY(read_seconds(root, "silence_seconds", settings.silence_timeout, 0.05, 3600.0, origin));
+    TRY(read_seconds(root, "dismiss_vote_seconds", settings.dismiss_vote_time, 0.05, 3600.0, origin));
     TRY(read_table_play(root, settings.play, origin));
 
     auto type = root.FindMember("server_type");

@@ -46,6 +46,8 @@ struct GameSettings {
         std::int64_t room_cards { 1 };
     };
     std::array<HandChoice, 2> hand_choices { HandChoice { 8, 1 }, HandChoice { 16, 2 } };
+    // A dismiss vote ends this long after it was started; whoever has not answered by then agrees.
+    std::chrono::milliseconds dismiss_vote_time { std::chrono::seconds(60) };
     TablePlay play; // turn clock, trustee, bots, seed
 };
 

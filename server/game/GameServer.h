@@ -78,6 +78,9 @@ private:
     bool on_logon(Session& session, const Packet& packet);
     void refuse_logon(SessionId id, std::int32_t code, const char* utf8);
     void complete_logon(SessionId id, const Account& account);
+    Player player_of(const Account& account) const;
+    // A private-room server's rooms kept in the store from before its restart.
+    engine::Result<void> restore_rooms();
     bool on_sit(Session& session, const Packet& packet);
     bool on_stand(Session& session, const Packet& packet);
     bool on_game_option(Session& session, const Packet& packet);
@@ -89,6 +92,7 @@ private:
     bool on_create_private(Session& session, const Packet& packet);
     bool on_join_private(Session& session, const Packet& packet);
     bool on_private_again(Session& session, const Packet& packet);
+    bool on_dismiss_vote(Session& session, const Packet& packet);
     void on_closed(Session& session);
 
     GameSettings m_settings;

@@ -8,12 +8,13 @@ namespace kqsrv::game {
 
 Room::Room(const GameSettings& settings, TableGameFactory games)
     : m_settings(settings)
+    , m_games(std::move(games))
     , m_tables(settings.table_count)
 {
     for (std::size_t i = 0; i < m_tables.size(); ++i) {
         auto table = static_cast<std::uint16_t>(i);
         m_tables[i].chairs.assign(settings.chair_count, 0);
-        m_tables[i].game = games(table);
+        m_tables[i].game = m_games(table);
     }
 }
 
@@ -229,9 +230,12 @@ void Room::start_if_ready(std::uint16_t table)
             return;
         infos.push_back({ c, user->player.user_id, user->player.master });
     }
+    if (seats.held && m_before_hand && !m_before_hand(table))
+        return;
     std::vector<TableEvent> deal = seats.game->start(infos);
     // The players are playing before their tiles arrive.
     if (seats.game->playing()) {
+        seats.in_hand = true;
         for (std::uint32_t id : seats.chairs) {
             User* user = find(id);
             user->place.status = UserStatus::Playing;
@@ -347,6 +351,40 @@ void Room::settle_if_over(std::uint16_t table)
         to_table(
             table, cmd::kMainUser, cmd::kUserStatus, user_status(id, table, user->place.chair, UserStatus::Seated));
     }
+    if (seats.in_hand) {
+        seats.in_hand = false;
+        if (seats.held && m_hand_over)
+            m_hand_over(table);
+    }
+}
+
+bool Room::restore_seat(const Player& player, std::uint16_t table, std::uint16_t chair)
+{
+    if (table >= m_tables.size() || chair >= m_tables[table].chairs.size() || m_tables[table].chairs[chair] != 0
+        || m_users.contains(player.user_id))
+        return false;
+    User& user = m_users[player.user_id];
+    user.player = player;
+    user.place = { table, chair, UserStatus::Offline };
+    user.before_offline = UserStatus::Seated;
+    m_tables[table].chairs[chair] = player.user_id;
+    return true;
+}
+
+void Room::on_hand(std::function<bool(std::uint16_t)> before, std::function<void(std::uint16_t)> over)
+{
+    m_before_hand = std::move(before);
+    m_hand_over = std::move(over);
+}
+
+void Room::abandon_hand(std::uint16_t table)
+{
+    Table& seats = m_tables[table];
+    if (!seats.game->playing())
+        return;
+    seats.game = m_games(table); // the old game's clock goes with it
+    seats.in_hand = false; // no hand is over: nothing is scored
+    settle_if_over(table);
 }
 
 void Room::deliver(std::uint16_t table, std::vector<TableEvent> events)

@@ -88,8 +88,11 @@ void TableService::bind(Room& room, PrivateRooms* rooms, std::function<void()> c
         return config;
     };
     m_hooks->hand_over = [this](std::uint16_t table, const std::array<std::uint32_t, kqmj::rules::kSeats>& users,
-                             const kqmj::rules::HandResult& result,
-                             const kqmj::rules::ActionLog&) { write_hand(table, users, result); };
+                             const kqmj::rules::HandResult& result, const kqmj::rules::ActionLog&) {
+        if (m_private)
+            m_private->hand_scored(table, result.total, result.stats);
+        write_hand(table, users, result);
+    };
 }
 
 void TableService::room_created(std::uint32_t owner)

@@ -18,6 +18,7 @@ struct HandPlayer {
     std::optional<kqmj::rules::BotSeat> bot;
     std::vector<PeerMessage> game; // every main-200 message, in order
     std::vector<PeerMessage> statuses; // every (3,102)
+    std::vector<PeerMessage> rooms; // every private-room message (main 10)
     int hands_ended { 0 };
 
     // Takes one message. False when the link is gone.
@@ -28,6 +29,8 @@ struct HandPlayer {
             if (get32(message.payload, 0) == user_id)
                 chair = get16(message.payload, 6);
         }
+        if (message.main == 10)
+            rooms.push_back(message);
         if (message.main != 200)
             return true;
         game.push_back(message);
