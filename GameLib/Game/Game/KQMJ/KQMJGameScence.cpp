@@ -94,6 +94,7 @@ void KQMJGameScence::EnterScence()
 void KQMJGameScence::HideAll()
 {
     WidgetFun::setVisible(this, "GameKQMJPlane", false);
+    defaultMaster(false);
     removeWaringSound();
     engine::Node* pEnd = WidgetFun::getChildWidgetByName(this, "PrivateEndPlane");
     if (pEnd && pEnd->has_running_action_with_tag(1))
@@ -115,8 +116,7 @@ void KQMJGameScence::defaultState()
     for (const char* kName : { "TimeNode", "ZhaMaShuNum", "BeiShuNum", "ZhaMaShuTxt", "BeiShuTxt" })
         WidgetFun::setVisible(this, kName, true);
     defaultPlayerActionState();
-    if (engine::Node* pMaster = WidgetFun::getChildWidgetByName(this, "GameMaterPlane"))
-        pMaster->set_visible(false);
+    defaultMaster(true);
     remmoveAutoAction();
 }
 

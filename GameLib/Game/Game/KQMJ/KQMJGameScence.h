@@ -5,7 +5,8 @@
 // restores a running hand after a reconnection, shows the action row and the settlement.
 //
 // Source files: KQMJGameScence (start-up, states, turn), _Net (game messages and restore),
-// _Button (action row and table buttons), _CB (settlement), _Touch (picking and discarding).
+// _Button (action row and table buttons), _CB (settlement), _Touch (picking and discarding),
+// _Master (the hidden panel of accounts with the master right).
 //
 // What the game scene base provides (requests to the game server, the room's rule bits, the
 // seated users, the hand-end notice to the game manager) is reached through the small "base
@@ -186,6 +187,23 @@ public:
     void SendOutCard(engine::Node* pCard);
     engine::Node* getTouchedCard() const { return m_pTouchCardNode.get(); }
 
+    // --- Master panel ---------------------------------------------------------------------
+    // Everything here answers only to an account whose right word carries the master bit: the
+    // button is hidden otherwise, and the handlers check the right again, so a forged message
+    // or a press on a hidden button changes nothing.
+    bool isMasterUser() const;
+    void updateUserRight();
+    void initMaster();
+    void showMater();
+    void defaultMaster(bool bClearBirds);
+    void OnMasterHandCard(const void* pData, std::size_t wDataSize);
+    void OnMasterLeftCard(const void* pData, std::size_t wDataSize);
+    void setMasterCheakCard(uint8_t cbCard);
+    void KQMJButton_Master(engine::Node* pNode, WidgetUserInfo* pUserInfo);
+    void Button_MasterClose(engine::Node* pNode, WidgetUserInfo* pUserInfo);
+    void Button_MasterLeftCard(engine::Node* pNode, WidgetUserInfo* pUserInfo);
+    void MasterZhaNiao(engine::Node* pNode, WidgetUserInfo* pUserInfo);
+
     engine::Node* getRootNode() { return this; }
 
 private:
@@ -197,6 +215,8 @@ private:
     void sendReady();
     void sendTalk(TalkKind eKind, const std::string& kText);
     void setCardImagic(engine::Node* pNode, int iCard, const std::string& kPrefix);
+    void initMasterButton();
+    void setAllMingPai(bool bOpen);
 
     int m_iGameType { 0 };
     unsigned int m_dwOptionRule { 0 };
