@@ -30,6 +30,7 @@ KQMJGameScence::~KQMJGameScence()
 {
     remmoveAutoAction();
     removeWaringSound();
+    removeRecordTimer();
     WidgetManager::Instance().DelBySecnce(this);
 }
 
@@ -94,6 +95,7 @@ void KQMJGameScence::EnterScence()
 void KQMJGameScence::HideAll()
 {
     WidgetFun::setVisible(this, "GameKQMJPlane", false);
+    defaultRecordState();
     defaultMaster(false);
     removeWaringSound();
     engine::Node* pEnd = WidgetFun::getChildWidgetByName(this, "PrivateEndPlane");
@@ -116,6 +118,7 @@ void KQMJGameScence::defaultState()
     for (const char* kName : { "TimeNode", "ZhaMaShuNum", "BeiShuNum", "ZhaMaShuTxt", "BeiShuTxt" })
         WidgetFun::setVisible(this, kName, true);
     defaultPlayerActionState();
+    defaultRecordState();
     defaultMaster(true);
     remmoveAutoAction();
 }

@@ -6,7 +6,8 @@
 //
 // Source files: KQMJGameScence (start-up, states, turn), _Net (game messages and restore),
 // _Button (action row and table buttons), _CB (settlement), _Touch (picking and discarding),
-// _Master (the hidden panel of accounts with the master right).
+// _Master (the hidden panel of accounts with the master right), _Record (replay of a recorded
+// hand).
 //
 // What the game scene base provides (requests to the game server, the room's rule bits, the
 // seated users, the hand-end notice to the game manager) is reached through the small "base
@@ -21,6 +22,7 @@
 #include "GameLib/Game/Game/KQMJ/KQMJPlayer.h"
 #include "GameLib/Game/Script/TimeManager.h"
 #include "GameLib/Game/Widget/WidgetUserInfo.h"
+#include "GameLib/Platform/PFKernel/KQMJGameRecord.h"
 #include "engine/input/EventListener.h"
 #include "engine/nodes/Node.h"
 
@@ -204,6 +206,26 @@ public:
     void Button_MasterLeftCard(engine::Node* pNode, WidgetUserInfo* pUserInfo);
     void MasterZhaNiao(engine::Node* pNode, WidgetUserInfo* pUserInfo);
 
+    // --- Replay of a recorded hand -----------------------------------------------------------
+    // The record's four players take the seats as the local player saw them (the local user's
+    // seat at the bottom, every hand face up); one step is played per interval.
+    static constexpr float kRecordStartInterval = 2.0f;
+    bool StartRecord(const datastream& kStream);
+    void NextRecordAction();
+    void initRecord();
+    void defaultRecordState();
+    void Button_GameRecordPlay(engine::Node* pNode, WidgetUserInfo* pUserInfo);
+    void Button_GameRecordPase(engine::Node* pNode, WidgetUserInfo* pUserInfo);
+    void Button_GameRecordLeft(engine::Node* pNode, WidgetUserInfo* pUserInfo);
+    void Button_GameRecordRight(engine::Node* pNode, WidgetUserInfo* pUserInfo);
+    void Button_GameRecordExit(engine::Node* pNode, WidgetUserInfo* pUserInfo);
+    float getRecordInterval() const { return m_fRecordTime; }
+    std::size_t getRecordStep() const { return m_iActRecordIdex; }
+    // The base's ExitRecordGame (back to the record screen) and its profile query, whose answer
+    // brings a replay player's head image.
+    void setRecordExitHandler(std::function<void()> kHandler) { m_kRecordExitHandler = std::move(kHandler); }
+    void setProfileQueryHandler(std::function<void(uint32_t)> kHandler) { m_kProfileQuery = std::move(kHandler); }
+
     engine::Node* getRootNode() { return this; }
 
 private:
@@ -216,6 +238,9 @@ private:
     void sendTalk(TalkKind eKind, const std::string& kText);
     void setCardImagic(engine::Node* pNode, int iCard, const std::string& kPrefix);
     void initMasterButton();
+    KQMJPlayer* getRecordPlayer(int iChair) const;
+    void removeRecordTimer();
+    void playRecordStep(const KQMJGameRecordOperateResult& kStep);
     void setAllMingPai(bool bOpen);
 
     int m_iGameType { 0 };
@@ -243,4 +268,11 @@ private:
     TalkSender m_kTalkSender;
     int m_iWaringTimerID { 0 }; // 0 = none
     int m_iAutoTimerID { 0 }; // 0 = none
+    std::unique_ptr<KQMJGameRecord> m_pGameRecord; // created by the first replay
+    uint16_t m_wRecordSelfIndex { 0 };
+    std::size_t m_iActRecordIdex { 0 };
+    float m_fRecordTime { kRecordStartInterval };
+    int m_iRecordTimerID { 0 }; // 0 = none
+    std::function<void()> m_kRecordExitHandler;
+    std::function<void(uint32_t)> m_kProfileQuery;
 };

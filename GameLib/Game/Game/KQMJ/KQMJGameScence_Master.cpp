@@ -7,7 +7,6 @@
 #include "GameLib/Game/Game/KQMJ/KQMJGameScence.h"
 
 #include "GameLib/Game/Game/KQMJ/KQMJGameCodec.h"
-#include "GameLib/Game/Game/KQMJ/KQMJGameLogic.h"
 #include "GameLib/Game/Game/UserInfo.h"
 #include "GameLib/Game/Script/UtilityParse.h"
 #include "GameLib/Game/Script/utility.h"
@@ -26,6 +25,12 @@ namespace {
 constexpr int kBirdBoxes = 6;
 constexpr int kCardsPerRow = 9;
 constexpr const char* kCardSkin = "KQMJMasterCard";
+
+// The card of a card index: three suits of nine, then the honours.
+uint8_t cardOfIndex(int iIdex)
+{
+    return static_cast<uint8_t>(((iIdex / 9) << 4) | (iIdex % 9 + 1));
+}
 
 std::string birdBox(int iIdex)
 {
@@ -68,7 +73,6 @@ void KQMJGameScence::initMaster()
     const engine::Point kAddX = utility::parsePoint(WidgetFun::getWidgetUserInfo(pCardNode, "HandAddPosX"));
     const engine::Point kAddY = utility::parsePoint(WidgetFun::getWidgetUserInfo(pCardNode, "HandAddPosY"));
     const std::string kImagic = WidgetFun::getWidgetUserInfo(pCardNode, "MingImagic");
-    CGameLogic& kLogic = CGameLogic::Instance();
     engine::Point kPos { 0, 100 };
     for (int i = 0; i < MAX_INDEX; ++i) {
         if (i % kCardsPerRow == 0) {
@@ -78,7 +82,7 @@ void KQMJGameScence::initMaster()
         engine::Node* pCard = WidgetManager::Instance().createWidget(kCardSkin, pCardNode);
         if (!pCard)
             return;
-        const uint8_t cbCard = kLogic.SwitchToCardData(static_cast<uint8_t>(i));
+        const uint8_t cbCard = cardOfIndex(i);
         WidgetFun::setWidgetUserInfo(pCard, "MasterCardData", std::to_string(cbCard));
         WidgetFun::setWidgetUserInfo(pCard, "MasterCardindex", std::to_string(i));
         pCard->set_position(kPos);

@@ -123,6 +123,8 @@ public:
     void PlayerEnter();
     void PlayerLeave();
     void upPlayerInfo();
+    // A replay seat: the recorded nickname, no score.
+    void setRecordName(const std::string& kName);
     void upPlayerState();
     void setZhuang();
     void showFangZhu(bool bShow);
