@@ -55,6 +55,7 @@ bool KQMJGameScence::init()
     initTalkList();
     // The private room's widgets (room panel, dismiss vote, final summary) belong to the table.
     WidgetScenceXMLparse kPrivate("GameKQMJ/xml/KQGamePrivateScence.xml", this);
+    initPrivate();
     for (int i = 0; i < GAME_PLAYER; ++i) {
         engine::Node* pSeat = WidgetFun::getChildWidget(this, "Player" + std::to_string(i));
         if (!pSeat) {
@@ -95,6 +96,7 @@ void KQMJGameScence::EnterScence()
 void KQMJGameScence::HideAll()
 {
     WidgetFun::setVisible(this, "GameKQMJPlane", false);
+    defaultPrivateState();
     defaultRecordState();
     defaultMaster(false);
     removeWaringSound();
@@ -118,6 +120,7 @@ void KQMJGameScence::defaultState()
     for (const char* kName : { "TimeNode", "ZhaMaShuNum", "BeiShuNum", "ZhaMaShuTxt", "BeiShuTxt" })
         WidgetFun::setVisible(this, kName, true);
     defaultPlayerActionState();
+    defaultPrivateState();
     defaultRecordState();
     defaultMaster(true);
     remmoveAutoAction();

@@ -7,7 +7,7 @@
 // Source files: KQMJGameScence (start-up, states, turn), _Net (game messages and restore),
 // _Button (action row and table buttons), _CB (settlement), _Touch (picking and discarding),
 // _Master (the hidden panel of accounts with the master right), _Record (replay of a recorded
-// hand).
+// hand), _Private (the private room's panel, dismiss vote, final summary and invitation).
 //
 // What the game scene base provides (requests to the game server, the room's rule bits, the
 // seated users, the hand-end notice to the game manager) is reached through the small "base
@@ -22,6 +22,7 @@
 #include "GameLib/Game/Game/KQMJ/KQMJPlayer.h"
 #include "GameLib/Game/Script/TimeManager.h"
 #include "GameLib/Game/Widget/WidgetUserInfo.h"
+#include "GameLib/Kernel/kernel/server/CMD_Private.h"
 #include "GameLib/Platform/PFKernel/KQMJGameRecord.h"
 #include "engine/input/EventListener.h"
 #include "engine/nodes/Node.h"
@@ -30,6 +31,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class KQMJGameScence : public engine::Node, public TimeNode, public FvSingleton<KQMJGameScence> {
 public:
@@ -206,6 +208,29 @@ public:
     void Button_MasterLeftCard(engine::Node* pNode, WidgetUserInfo* pUserInfo);
     void MasterZhaNiao(engine::Node* pNode, WidgetUserInfo* pUserInfo);
 
+    // --- Private room ----------------------------------------------------------------------
+    // Bird counts of a rule word: the room panel takes the first of 2/4/6/1 that is set; the
+    // Hongzhong invitation also knows 3 and 5 and keeps the last match.
+    static int getRoomBirdCount(uint32_t dwRuleWord);
+    static int getInviteBirdCount(uint32_t dwRuleWord);
+    void initPrivate();
+    void defaultPrivateState();
+    void OnSocketSubPrivateRoomInfo(const CMD_GF_Private_Room_Info& kRoom);
+    void setPrivateInfo(const CMD_GF_Private_Room_Info& kRoom);
+    void getGameRuleStr(std::vector<std::string>& kList, uint32_t dwRuleWord);
+    void pushGameRule(std::vector<std::string>& kList, uint32_t dwRuleWord, int iBit, bool bAllowed);
+    int getPlayCount() const { return m_iPlayCount; }
+    void OnSocketSubPrivateDismissInfo(const CMD_GF_Private_Dismiss_Info& kDismiss);
+    void OnSocketSubPrivateEnd(const CMD_GF_Private_End_Info& kEnd);
+    // The invitation's title and description as shared.
+    void getInviteText(std::string& kTitle, std::string& kDescription);
+    void Button_WeiXinFriend(engine::Node* pNode, WidgetUserInfo* pUserInfo);
+    void Button_PrivateExit(engine::Node* pNode, WidgetUserInfo* pUserInfo);
+    // The WeChat link sharing of the bridge: (link, title, description).
+    using ShareUrlHandler = std::function<void(const std::string&, const std::string&, const std::string&)>;
+    void setShareUrlHandler(ShareUrlHandler kHandler) { m_kShareUrlHandler = std::move(kHandler); }
+    uint32_t getOwnerUserID() const { return m_dwOwnerUserID; }
+
     // --- Replay of a recorded hand -----------------------------------------------------------
     // The record's four players take the seats as the local player saw them (the local user's
     // seat at the bottom, every hand face up); one step is played per interval.
@@ -268,6 +293,9 @@ private:
     TalkSender m_kTalkSender;
     int m_iWaringTimerID { 0 }; // 0 = none
     int m_iAutoTimerID { 0 }; // 0 = none
+    CMD_GF_Private_Room_Info m_kPrivateRoomInfo;
+    uint32_t m_dwOwnerUserID { 0 };
+    ShareUrlHandler m_kShareUrlHandler;
     std::unique_ptr<KQMJGameRecord> m_pGameRecord; // created by the first replay
     uint16_t m_wRecordSelfIndex { 0 };
     std::size_t m_iActRecordIdex { 0 };
