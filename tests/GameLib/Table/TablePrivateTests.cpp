@@ -5,6 +5,10 @@
 
 #include "GameLib/Game/Script/UtilityScript.h"
 
+#include "engine/backend/SdlScreenCapture.h"
+
+#include <filesystem>
+
 using namespace table_test;
 
 namespace {
@@ -241,6 +245,59 @@ TEST_F(PrivateTable, a_summary_behind_the_settlement_waits_its_time_and_rule_eig
     }
     press("PrivateEndPlane:Button_PrivateReturnHome");
     EXPECT_EQ(m_exits, 1);
+}
+
+TEST_F(PrivateTable, seat_scores_follow_rule_bits_two_and_four)
+{
+    m_table->setOptionRule(bit(2));
+    m_table->OnSocketSubPrivateRoomInfo(room(0));
+    EXPECT_EQ(WidgetFun::getText(seat(0)->getPlayerNode(), "GoldTxt"), "1005");
+    EXPECT_EQ(WidgetFun::getText(seat(1)->getPlayerNode(), "GoldTxt"), "995");
+
+    m_table->setOptionRule(bit(4));
+    m_table->OnSocketSubPrivateRoomInfo(room(0));
+    EXPECT_EQ(WidgetFun::getPos(seat(1)->getPlayerNode(), "Name"), (engine::Point { 8, -84 })) << "view 3 at once";
+    const std::string before = WidgetFun::getText(seat(1)->getPlayerNode(), "GoldTxt");
+    driver().run_for(4.9f);
+    EXPECT_EQ(WidgetFun::getText(seat(1)->getPlayerNode(), "GoldTxt"), before);
+    driver().run_for(0.2f);
+    EXPECT_EQ(WidgetFun::getText(seat(1)->getPlayerNode(), "GoldTxt"), "-5");
+    EXPECT_EQ(WidgetFun::getText(seat(0)->getPlayerNode(), "GoldTxt"), "5");
+    EXPECT_EQ(WidgetFun::getPos(self()->getPlayerNode(), "GoldTxt"), (engine::Point { -10, -33 }));
+}
+
+TEST_F(PrivateTable, a_seat_without_a_user_is_hidden_and_a_non_owner_between_hands_sees_both_buttons)
+{
+    m_table->OnSocketSubPrivateRoomInfo(room(0, 102, 2, 1));
+    seat(3)->clearUserItem();
+    driver().run_for(0.15f);
+    EXPECT_FALSE(visible("Player1")) << "chair 3 sits at view 1";
+    EXPECT_TRUE(visible("Player2"));
+    EXPECT_TRUE(visible("Button_PrivateReturnHome2"));
+    EXPECT_TRUE(visible("Button_DismissPrivate"));
+    deal_and_draw();
+    driver().run_for(0.15f);
+    EXPECT_FALSE(visible("Button_PrivateReturnHome2")) << "no leaving during a hand";
+    EXPECT_TRUE(visible("Button_DismissPrivate"));
+}
+
+TEST_F(PrivateTable, the_screenshot_share_hands_over_the_captured_file_and_nothing_when_the_capture_fails)
+{
+    std::vector<std::string> shared;
+    m_table->setShareImageHandler([&](const std::string& path) { shared.push_back(path); });
+    // Without a renderer the capture fails: nothing is shared.
+    press("PrivateEndPlane:KQMJButton_PrivateEndWeiXinShare");
+    driver().run_frames(2);
+    EXPECT_TRUE(shared.empty());
+
+    engine::backend::install_screen_capture();
+    engine::Files::shared().set_writable_directory(fresh_test_folder());
+    press("PrivateEndPlane:KQMJButton_PrivateEndWeiXinShare");
+    driver().run_frames(2);
+    engine::backend::uninstall_screen_capture();
+    ASSERT_EQ(shared.size(), 1u);
+    EXPECT_TRUE(shared[0].ends_with("screenshot.png")) << shared[0];
+    EXPECT_TRUE(std::filesystem::exists(shared[0]));
 }
 
 } // namespace

@@ -226,9 +226,17 @@ public:
     void getInviteText(std::string& kTitle, std::string& kDescription);
     void Button_WeiXinFriend(engine::Node* pNode, WidgetUserInfo* pUserInfo);
     void Button_PrivateExit(engine::Node* pNode, WidgetUserInfo* pUserInfo);
+    // Screenshot share: the screen captured to "screenshot.png", then shared.
+    void Button_WeiXinImagic(engine::Node* pNode, WidgetUserInfo* pUserInfo);
+    void HidePlayerWhoNoEnter(float fDelta);
     // The WeChat link sharing of the bridge: (link, title, description).
     using ShareUrlHandler = std::function<void(const std::string&, const std::string&, const std::string&)>;
     void setShareUrlHandler(ShareUrlHandler kHandler) { m_kShareUrlHandler = std::move(kHandler); }
+    // The WeChat image sharing of the bridge, with the captured file's path.
+    void setShareImageHandler(std::function<void(const std::string&)> kHandler)
+    {
+        m_kShareImageHandler = std::move(kHandler);
+    }
     uint32_t getOwnerUserID() const { return m_dwOwnerUserID; }
 
     // --- Replay of a recorded hand -----------------------------------------------------------
@@ -296,6 +304,7 @@ private:
     CMD_GF_Private_Room_Info m_kPrivateRoomInfo;
     uint32_t m_dwOwnerUserID { 0 };
     ShareUrlHandler m_kShareUrlHandler;
+    std::function<void(const std::string&)> m_kShareImageHandler;
     std::unique_ptr<KQMJGameRecord> m_pGameRecord; // created by the first replay
     uint16_t m_wRecordSelfIndex { 0 };
     std::size_t m_iActRecordIdex { 0 };

@@ -2,6 +2,7 @@
 // marks, the dismiss vote with its count-down, the final summary and the invitation.
 #include "GameLib/Game/Game/KQMJ/KQMJGameScence.h"
 
+#include "Bridge/MissionWeiXin.h"
 #include "GameLib/Game/Script/UtilityFormat.h"
 #include "GameLib/Game/Script/UtilityLog.h"
 #include "GameLib/Game/Script/UtilityParse.h"
@@ -9,6 +10,7 @@
 #include "GameLib/Game/Widget/MoveExTxtTime.h"
 #include "GameLib/Game/Widget/WidgetFun.h"
 #include "GameLib/Game/Widget/WidgetManager.h"
+#include "engine/nodes/ScreenCapture.h"
 
 #include <algorithm>
 #include <array>
@@ -21,6 +23,9 @@ namespace {
 constexpr int kRuleLines = 8;
 constexpr float kDismissHideDelay = 3.0f;
 constexpr int kPrivateEndTag = 1;
+constexpr int kSeatScoreTag = 41;
+constexpr float kSeatScoreDelay = 5.0f;
+constexpr float kSeatCheckInterval = 0.1f;
 
 bool hasBit(uint32_t dwWord, int iBit)
 {
@@ -69,11 +74,55 @@ int KQMJGameScence::getInviteBirdCount(uint32_t dwRuleWord)
 void KQMJGameScence::initPrivate()
 {
     registerAction("Button_PrivateWeiXinFriend", &KQMJGameScence::Button_WeiXinFriend);
-    registerAction("KQMJButton_PrivateEndWeiXinShare", &KQMJGameScence::Button_JieSuanShare);
+    registerAction("KQMJButton_PrivateEndWeiXinShare", &KQMJGameScence::Button_WeiXinImagic);
     for (const char* kName : { "Button_PrivateReturnHome", "Button_PrivateReturnHome2" })
         registerAction(kName, &KQMJGameScence::Button_PrivateExit);
     if (engine::Node* pOther = WidgetFun::getChildWidgetByName(this, "HomeOtherPrivatePlane"))
         WidgetFun::setVisible(pOther, "KQMJButton_GameExit", false);
+    schedule(
+        "HidePlayerWhoNoEnter", [this](float fDelta) { HidePlayerWhoNoEnter(fDelta); }, kSeatCheckInterval);
+}
+
+void KQMJGameScence::HidePlayerWhoNoEnter(float)
+{
+    // A replay's seats are the record's players, not the users at a table.
+    if (WidgetFun::getChildWidgetByName(this, "GameRecordControlPlane")
+        && WidgetFun::isWidgetVisble(this, "GameRecordControlPlane"))
+        return;
+    bool bAnyone = false;
+    for (auto& pPlayer : m_pPlayer) {
+        WidgetFun::setVisible(this, "Player" + std::to_string(pPlayer->getIdex()), pPlayer->hasUserItem());
+        bAnyone = bAnyone || pPlayer->hasUserItem();
+    }
+    if (!bAnyone) {
+        for (auto& pPlayer : m_pPlayer)
+            WidgetFun::setVisible(this, "Player" + std::to_string(pPlayer->getIdex()), true);
+    }
+    for (const char* kName : { "ZhaMaShuNum", "BeiShuNum", "ZhaMaShuTxt", "BeiShuTxt" })
+        WidgetFun::setVisible(this, kName, bAnyone);
+    // The leave and dismiss buttons belong to a private room only.
+    if (!WidgetFun::isWidgetVisble(this, "PrivateInfo"))
+        return;
+    const bool bOwner = m_dwSelfUserID != 0 && m_dwSelfUserID == m_dwOwnerUserID;
+    const bool bLeave = m_iGameState == KQMJ_STATE_FREE && !bOwner;
+    WidgetFun::setVisible(this, "Button_PrivateReturnHome2", bLeave);
+    WidgetFun::setVisible(this, "Button_DismissPrivate", true);
+}
+
+void KQMJGameScence::Button_WeiXinImagic(engine::Node*, WidgetUserInfo*)
+{
+    engine::WeakPtr<engine::Node> pTable(this);
+    engine::capture_screen(
+        [pTable](bool bOk, const std::string& kPath) {
+            auto* pScence = static_cast<KQMJGameScence*>(pTable.get());
+            if (!bOk || !pScence)
+                return;
+            if (pScence->m_kShareImageHandler)
+                pScence->m_kShareImageHandler(kPath);
+            else
+                MissionWeiXin::Instance().shareScreenWeiXin(kPath, 0);
+        },
+        "screenshot.png");
 }
 
 void KQMJGameScence::defaultPrivateState()
@@ -133,6 +182,32 @@ void KQMJGameScence::OnSocketSubPrivateRoomInfo(const CMD_GF_Private_Room_Info& 
         for (std::size_t c = 0; c < nChairs; ++c) {
             if (KQMJPlayer* pPlayer = getPlayerByChairID(static_cast<int>(c)))
                 WidgetFun::setText(pPlayer->getPlayerNode(), "GoldTxt", kRoom.kWinLoseScore[c] + 1000);
+        }
+    }
+    if (HaveOptionRule(4)) {
+        const std::size_t nChairs = std::min<std::size_t>(GAME_PLAYER, kRoom.kWinLoseScore.size());
+        for (std::size_t c = 0; c < nChairs; ++c) {
+            KQMJPlayer* pPlayer = getPlayerByChairID(static_cast<int>(c));
+            if (!pPlayer)
+                continue;
+            const int iScore = kRoom.kWinLoseScore[c];
+            const bool bLocal = pPlayer == m_pLocal;
+            engine::Node* pSeat = pPlayer->getPlayerNode();
+            pSeat->stop_action_by_tag(kSeatScoreTag);
+            WidgetFun::CallFuncN(
+                pSeat, kSeatScoreDelay,
+                [iScore, bLocal](engine::Node* pNode) {
+                    WidgetFun::setText(pNode, "GoldTxt", iScore);
+                    if (bLocal) {
+                        if (engine::Node* pGold = WidgetFun::getChildWidget(pNode, "GoldTxt"))
+                            pGold->set_position(-10, -33);
+                    }
+                },
+                kSeatScoreTag);
+            if (pPlayer->getIdex() == 3) {
+                if (engine::Node* pName = WidgetFun::getChildWidget(pSeat, "Name"))
+                    pName->set_position(8, -84);
+            }
         }
     }
     WidgetFun::setText(this, "BeiShuNum2", WidgetFun::getText(this, "BeiShuNum"));
@@ -326,6 +401,9 @@ void KQMJGameScence::Button_WeiXinFriend(engine::Node*, WidgetUserInfo*)
     std::string kTitle;
     std::string kDescription;
     getInviteText(kTitle, kDescription);
+    const std::string kUrl = utility::getScriptString("KQWeiXinSharUrl");
     if (m_kShareUrlHandler)
-        m_kShareUrlHandler(utility::getScriptString("KQWeiXinSharUrl"), kTitle, kDescription);
+        m_kShareUrlHandler(kUrl, kTitle, kDescription);
+    else
+        MissionWeiXin::Instance().shareUrlWeiXin(kUrl, kTitle, kDescription, 0);
 }
