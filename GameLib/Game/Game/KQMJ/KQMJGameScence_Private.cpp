@@ -10,6 +10,7 @@
 #include "GameLib/Game/Widget/MoveExTxtTime.h"
 #include "GameLib/Game/Widget/WidgetFun.h"
 #include "GameLib/Game/Widget/WidgetManager.h"
+#include "GameLib/GameNet/ImagicDownManager.h"
 #include "engine/nodes/ScreenCapture.h"
 
 #include <algorithm>
@@ -340,6 +341,8 @@ void KQMJGameScence::OnSocketSubPrivateEnd(const CMD_GF_Private_End_Info& kEnd)
                 pRow, "ActionTxt" + std::to_string(a), static_cast<int>(kEnd.lPlayerAction[8 * wChair + a]));
         WidgetFun::setText(pRow, "TotalScore", kEnd.lPlayerWinLose[wChair]);
         WidgetFun::setVisible(pRow, "FangZhu", kUser.dwUserID == m_dwOwnerUserID);
+        if (engine::Node* pHead = WidgetFun::getChildWidgetByName(pRow, "Head"); pHead && !kUser.kHeadHttp.empty())
+            ImagicDownManager::Instance().addDown(pHead, kUser.kHeadHttp, static_cast<int>(kUser.dwUserID), true);
         WidgetFun::setVisible(pRow, "DaYingJia", false);
         WidgetFun::setVisible(pRow, "ZuiJiaPaoShou", false);
         const uint8_t cbGun = kEnd.lPlayerAction[8 * wChair + 2];
