@@ -30,6 +30,7 @@ KQMJGameScence::~KQMJGameScence()
 {
     remmoveAutoAction();
     removeWaringSound();
+    removeRecordTimer();
     WidgetManager::Instance().DelBySecnce(this);
 }
 
@@ -54,6 +55,7 @@ bool KQMJGameScence::init()
     initTalkList();
     // The private room's widgets (room panel, dismiss vote, final summary) belong to the table.
     WidgetScenceXMLparse kPrivate("GameKQMJ/xml/KQGamePrivateScence.xml", this);
+    initPrivate();
     for (int i = 0; i < GAME_PLAYER; ++i) {
         engine::Node* pSeat = WidgetFun::getChildWidget(this, "Player" + std::to_string(i));
         if (!pSeat) {
@@ -94,6 +96,9 @@ void KQMJGameScence::EnterScence()
 void KQMJGameScence::HideAll()
 {
     WidgetFun::setVisible(this, "GameKQMJPlane", false);
+    defaultPrivateState();
+    defaultRecordState();
+    defaultMaster(false);
     removeWaringSound();
     engine::Node* pEnd = WidgetFun::getChildWidgetByName(this, "PrivateEndPlane");
     if (pEnd && pEnd->has_running_action_with_tag(1))
@@ -115,8 +120,9 @@ void KQMJGameScence::defaultState()
     for (const char* kName : { "TimeNode", "ZhaMaShuNum", "BeiShuNum", "ZhaMaShuTxt", "BeiShuTxt" })
         WidgetFun::setVisible(this, kName, true);
     defaultPlayerActionState();
-    if (engine::Node* pMaster = WidgetFun::getChildWidgetByName(this, "GameMaterPlane"))
-        pMaster->set_visible(false);
+    defaultPrivateState();
+    defaultRecordState();
+    defaultMaster(true);
     remmoveAutoAction();
 }
 

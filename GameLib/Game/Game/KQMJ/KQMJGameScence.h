@@ -5,7 +5,9 @@
 // restores a running hand after a reconnection, shows the action row and the settlement.
 //
 // Source files: KQMJGameScence (start-up, states, turn), _Net (game messages and restore),
-// _Button (action row and table buttons), _CB (settlement), _Touch (picking and discarding).
+// _Button (action row and table buttons), _CB (settlement), _Touch (picking and discarding),
+// _Master (the hidden panel of accounts with the master right), _Record (replay of a recorded
+// hand), _Private (the private room's panel, dismiss vote, final summary and invitation).
 //
 // What the game scene base provides (requests to the game server, the room's rule bits, the
 // seated users, the hand-end notice to the game manager) is reached through the small "base
@@ -20,6 +22,8 @@
 #include "GameLib/Game/Game/KQMJ/KQMJPlayer.h"
 #include "GameLib/Game/Script/TimeManager.h"
 #include "GameLib/Game/Widget/WidgetUserInfo.h"
+#include "GameLib/Kernel/kernel/server/CMD_Private.h"
+#include "GameLib/Platform/PFKernel/KQMJGameRecord.h"
 #include "engine/input/EventListener.h"
 #include "engine/nodes/Node.h"
 
@@ -27,6 +31,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class KQMJGameScence : public engine::Node, public TimeNode, public FvSingleton<KQMJGameScence> {
 public:
@@ -186,6 +191,74 @@ public:
     void SendOutCard(engine::Node* pCard);
     engine::Node* getTouchedCard() const { return m_pTouchCardNode.get(); }
 
+    // --- Master panel ---------------------------------------------------------------------
+    // Everything here answers only to an account whose right word carries the master bit: the
+    // button is hidden otherwise, and the handlers check the right again, so a forged message
+    // or a press on a hidden button changes nothing.
+    bool isMasterUser() const;
+    void updateUserRight();
+    void initMaster();
+    void showMater();
+    void defaultMaster(bool bClearBirds);
+    void OnMasterHandCard(const void* pData, std::size_t wDataSize);
+    void OnMasterLeftCard(const void* pData, std::size_t wDataSize);
+    void setMasterCheakCard(uint8_t cbCard);
+    void KQMJButton_Master(engine::Node* pNode, WidgetUserInfo* pUserInfo);
+    void Button_MasterClose(engine::Node* pNode, WidgetUserInfo* pUserInfo);
+    void Button_MasterLeftCard(engine::Node* pNode, WidgetUserInfo* pUserInfo);
+    void MasterZhaNiao(engine::Node* pNode, WidgetUserInfo* pUserInfo);
+
+    // --- Private room ----------------------------------------------------------------------
+    // Bird counts of a rule word: the room panel takes the first of 2/4/6/1 that is set; the
+    // Hongzhong invitation also knows 3 and 5 and keeps the last match.
+    static int getRoomBirdCount(uint32_t dwRuleWord);
+    static int getInviteBirdCount(uint32_t dwRuleWord);
+    void initPrivate();
+    void defaultPrivateState();
+    void OnSocketSubPrivateRoomInfo(const CMD_GF_Private_Room_Info& kRoom);
+    void setPrivateInfo(const CMD_GF_Private_Room_Info& kRoom);
+    void getGameRuleStr(std::vector<std::string>& kList, uint32_t dwRuleWord);
+    void pushGameRule(std::vector<std::string>& kList, uint32_t dwRuleWord, int iBit, bool bAllowed);
+    int getPlayCount() const { return m_iPlayCount; }
+    void OnSocketSubPrivateDismissInfo(const CMD_GF_Private_Dismiss_Info& kDismiss);
+    void OnSocketSubPrivateEnd(const CMD_GF_Private_End_Info& kEnd);
+    // The invitation's title and description as shared.
+    void getInviteText(std::string& kTitle, std::string& kDescription);
+    void Button_WeiXinFriend(engine::Node* pNode, WidgetUserInfo* pUserInfo);
+    void Button_PrivateExit(engine::Node* pNode, WidgetUserInfo* pUserInfo);
+    // Screenshot share: the screen captured to "screenshot.png", then shared.
+    void Button_WeiXinImagic(engine::Node* pNode, WidgetUserInfo* pUserInfo);
+    void HidePlayerWhoNoEnter(float fDelta);
+    // The WeChat link sharing of the bridge: (link, title, description).
+    using ShareUrlHandler = std::function<void(const std::string&, const std::string&, const std::string&)>;
+    void setShareUrlHandler(ShareUrlHandler kHandler) { m_kShareUrlHandler = std::move(kHandler); }
+    // The WeChat image sharing of the bridge, with the captured file's path.
+    void setShareImageHandler(std::function<void(const std::string&)> kHandler)
+    {
+        m_kShareImageHandler = std::move(kHandler);
+    }
+    uint32_t getOwnerUserID() const { return m_dwOwnerUserID; }
+
+    // --- Replay of a recorded hand -----------------------------------------------------------
+    // The record's four players take the seats as the local player saw them (the local user's
+    // seat at the bottom, every hand face up); one step is played per interval.
+    static constexpr float kRecordStartInterval = 2.0f;
+    bool StartRecord(const datastream& kStream);
+    void NextRecordAction();
+    void initRecord();
+    void defaultRecordState();
+    void Button_GameRecordPlay(engine::Node* pNode, WidgetUserInfo* pUserInfo);
+    void Button_GameRecordPase(engine::Node* pNode, WidgetUserInfo* pUserInfo);
+    void Button_GameRecordLeft(engine::Node* pNode, WidgetUserInfo* pUserInfo);
+    void Button_GameRecordRight(engine::Node* pNode, WidgetUserInfo* pUserInfo);
+    void Button_GameRecordExit(engine::Node* pNode, WidgetUserInfo* pUserInfo);
+    float getRecordInterval() const { return m_fRecordTime; }
+    std::size_t getRecordStep() const { return m_iActRecordIdex; }
+    // The base's ExitRecordGame (back to the record screen) and its profile query, whose answer
+    // brings a replay player's head image.
+    void setRecordExitHandler(std::function<void()> kHandler) { m_kRecordExitHandler = std::move(kHandler); }
+    void setProfileQueryHandler(std::function<void(uint32_t)> kHandler) { m_kProfileQuery = std::move(kHandler); }
+
     engine::Node* getRootNode() { return this; }
 
 private:
@@ -197,6 +270,11 @@ private:
     void sendReady();
     void sendTalk(TalkKind eKind, const std::string& kText);
     void setCardImagic(engine::Node* pNode, int iCard, const std::string& kPrefix);
+    void initMasterButton();
+    KQMJPlayer* getRecordPlayer(int iChair) const;
+    void removeRecordTimer();
+    void playRecordStep(const KQMJGameRecordOperateResult& kStep);
+    void setAllMingPai(bool bOpen);
 
     int m_iGameType { 0 };
     unsigned int m_dwOptionRule { 0 };
@@ -223,4 +301,15 @@ private:
     TalkSender m_kTalkSender;
     int m_iWaringTimerID { 0 }; // 0 = none
     int m_iAutoTimerID { 0 }; // 0 = none
+    CMD_GF_Private_Room_Info m_kPrivateRoomInfo;
+    uint32_t m_dwOwnerUserID { 0 };
+    ShareUrlHandler m_kShareUrlHandler;
+    std::function<void(const std::string&)> m_kShareImageHandler;
+    std::unique_ptr<KQMJGameRecord> m_pGameRecord; // created by the first replay
+    uint16_t m_wRecordSelfIndex { 0 };
+    std::size_t m_iActRecordIdex { 0 };
+    float m_fRecordTime { kRecordStartInterval };
+    int m_iRecordTimerID { 0 }; // 0 = none
+    std::function<void()> m_kRecordExitHandler;
+    std::function<void(uint32_t)> m_kProfileQuery;
 };

@@ -268,9 +268,10 @@ void KQMJGameScence::Button_JieSuanClose(engine::Node*, WidgetUserInfo*)
     upSelfFreeReadState();
 }
 
-void KQMJGameScence::Button_JieSuanShare(engine::Node*, WidgetUserInfo*)
+void KQMJGameScence::Button_JieSuanShare(engine::Node* pNode, WidgetUserInfo* pUserInfo)
 {
-    // Sharing a screenshot belongs to the private-room overlay; without it the button is inert.
     if (m_kShareHandler)
         m_kShareHandler();
+    else
+        Button_WeiXinImagic(pNode, pUserInfo);
 }

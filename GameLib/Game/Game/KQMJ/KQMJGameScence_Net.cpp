@@ -77,6 +77,12 @@ bool KQMJGameScence::OnEventGameMessage(uint16_t wSubCmdID, const void* pData, s
     case SUB_S_GAME_OPTIONS:
         OnSubGetGameOption(pData, wDataSize);
         break;
+    case SUB_S_MASTER_HANDCARD:
+        OnMasterHandCard(pData, wDataSize);
+        break;
+    case SUB_S_MASTER_LEFTCARD:
+        OnMasterLeftCard(pData, wDataSize);
+        break;
     default:
         return false;
     }
