@@ -1,5 +1,7 @@
 #include "engine/backend/SdlCanvas.h"
 
+#include "engine/backend/SdlScaledCopies.h"
+
 #include "engine/core/Macros.h"
 #include "engine/core/Ref.h"
 #include "engine/media/Texture.h"
@@ -44,6 +46,7 @@ struct SdlCanvas::Native {
     std::unique_ptr<SDL_Renderer, RendererDeleter> renderer;
     std::unordered_map<const Texture*, Upload> uploads;
     std::vector<SDL_Vertex> vertices; // reused, so an idle frame allocates nothing
+    std::unique_ptr<SdlScaledCopies> scaled;
 
     SDL_Texture* upload(const Texture& texture)
     {
@@ -90,6 +93,7 @@ Result<std::unique_ptr<SdlCanvas>> SdlCanvas::create(Size design, int pixels_wid
     if (!native->renderer)
         return Error::with_message(std::string("RENDER: cannot create the software renderer: ") + SDL_GetError());
     SDL_SetRenderDrawBlendMode(native->renderer.get(), SDL_BLENDMODE_BLEND);
+    native->scaled = std::make_unique<SdlScaledCopies>(native->renderer.get());
     return std::unique_ptr<SdlCanvas>(new SdlCanvas(design, pixels_wide, pixels_high, std::move(native)));
 }
 
@@ -106,6 +110,7 @@ SdlCanvas::SdlCanvas(Size design, int pixels_wide, int pixels_high, std::unique_
 SdlCanvas::~SdlCanvas()
 {
     // Textures belong to the renderer: destroy them first.
+    m_native->scaled.reset();
     m_native->uploads.clear();
 }
 
@@ -117,6 +122,7 @@ Vec2 SdlCanvas::to_pixels(Vec2 world) const
 void SdlCanvas::begin_frame(Color4B clear)
 {
     m_native->drop_dead_uploads();
+    m_native->scaled->begin_frame();
     m_clips.clear();
     apply_clip();
     SDL_Renderer* renderer = m_native->renderer.get();
@@ -164,12 +170,18 @@ void SdlCanvas::draw_texture(const Texture& texture, const Rect& source, const R
         ny0 = d.min_y() + (sy0 - source.min_y()) * fy;
         ny1 = d.min_y() + (sy1 - source.min_y()) * fy;
     }
-    const float u_left = (flip_x ? sx1 : sx0) / tw, u_right = (flip_x ? sx0 : sx1) / tw;
-    const float v_top = (flip_y ? sy1 : sy0) / th, v_bottom = (flip_y ? sy0 : sy1) / th;
-
     SDL_Texture* uploaded = m_native->upload(texture);
     if (!uploaded)
         return;
+    // Upright and unflipped in pixels: a rectangle copy, which SDL blends without its
+    // per-pixel triangle setup, and unscaled whenever the size matches or a scaled copy exists.
+    if (!flip_x && !flip_y && world.b == 0.0f && world.c == 0.0f && world.a > 0.0f && world.d > 0.0f
+        && copy_rect(texture, uploaded, { sx0, sy0, sx1, sy1 }, to_pixels(world.apply({ nx0, ny1 })),
+                     to_pixels(world.apply({ nx1, ny0 })), tint))
+        return;
+
+    const float u_left = (flip_x ? sx1 : sx0) / tw, u_right = (flip_x ? sx0 : sx1) / tw;
+    const float v_top = (flip_y ? sy1 : sy0) / th, v_bottom = (flip_y ? sy0 : sy1) / th;
     SDL_SetTextureScaleMode(uploaded, texture.mag_filter() == Texture::Filter::Nearest ? SDL_ScaleModeNearest
                                                                                        : SDL_ScaleModeLinear);
     const SDL_Color color = to_sdl(tint);
@@ -187,6 +199,48 @@ void SdlCanvas::draw_texture(const Texture& texture, const Rect& source, const R
     if (SDL_RenderGeometry(m_native->renderer.get(), uploaded, vertices, 4, indices, 6) != 0)
         log_format(LogLevel::Warning, "RENDER: textured quad of '%s' refused: %s", texture.key().c_str(), SDL_GetError());
     ++m_draw_calls;
+}
+
+bool SdlCanvas::copy_rect(const Texture& texture, SDL_Texture* uploaded, const SourceEdges& source, Vec2 top_left,
+                          Vec2 bottom_right, Color4B tint)
+{
+    // Whole texels only; a fractional source (a sub-texel scroll) keeps the textured quad.
+    if (std::floor(source.x0) != source.x0 || std::floor(source.y0) != source.y0
+        || std::floor(source.x1) != source.x1 || std::floor(source.y1) != source.y1)
+        return false;
+    const float w = bottom_right.x - top_left.x, h = bottom_right.y - top_left.y;
+    if (w < 1.0f || h < 1.0f)
+        return false;
+    // Truncated as SDL truncates the rectangle it finds in a textured quad, so pixels land
+    // where the quad put them.
+    const SDL_Rect to { static_cast<int>(top_left.x), static_cast<int>(top_left.y), static_cast<int>(w),
+                        static_cast<int>(h) };
+    if (to.x >= m_pixels_wide || to.y >= m_pixels_high || to.x + to.w <= 0 || to.y + to.h <= 0)
+        return true; // off the surface: nothing to draw
+    const SDL_Rect from { static_cast<int>(source.x0), static_cast<int>(source.y0),
+                          static_cast<int>(source.x1 - source.x0), static_cast<int>(source.y1 - source.y0) };
+    SDL_Texture* drawn = uploaded;
+    const SDL_Rect* drawn_from = &from;
+    if (from.w != to.w || from.h != to.h) {
+        drawn = m_native->scaled->copy_for({ &texture, from.x, from.y, from.w, from.h, to.w, to.h,
+                                             texture.mag_filter() != Texture::Filter::Nearest });
+        if (!drawn)
+            return false;
+        drawn_from = nullptr;
+    }
+    const bool tinted = tint.r != 255 || tint.g != 255 || tint.b != 255 || tint.a != 255;
+    if (tinted) {
+        SDL_SetTextureColorMod(drawn, tint.r, tint.g, tint.b);
+        SDL_SetTextureAlphaMod(drawn, tint.a);
+    }
+    if (SDL_RenderCopy(m_native->renderer.get(), drawn, drawn_from, &to) != 0)
+        log_format(LogLevel::Warning, "RENDER: copy of '%s' refused: %s", texture.key().c_str(), SDL_GetError());
+    if (tinted) { // the queued copy keeps its colour; the texture goes back untinted for the next draw
+        SDL_SetTextureColorMod(drawn, 255, 255, 255);
+        SDL_SetTextureAlphaMod(drawn, 255);
+    }
+    ++m_draw_calls;
+    return true;
 }
 
 void SdlCanvas::draw_texture_triangles(const Texture& texture, const Vec2* points, const Vec2* uvs,
@@ -310,6 +364,11 @@ Image SdlCanvas::read_pixels()
 std::size_t SdlCanvas::upload_count() const
 {
     return m_native->uploads.size();
+}
+
+std::size_t SdlCanvas::scaled_copy_count() const
+{
+    return m_native->scaled->count();
 }
 
 void* SdlCanvas::native_surface() const

@@ -1,4 +1,5 @@
 #include "engine/backend/SdlCanvas.h"
+#include "engine/backend/SdlScaledCopies.h"
 #include "engine/core/Log.h"
 #include "engine/media/Texture.h"
 
@@ -262,4 +263,49 @@ TEST(SdlCanvas, textured_triangles_cover_only_their_shape)
     Image image = canvas->read_pixels();
     EXPECT_EQ(image.pixel(45, 40), white); // near the right angle at the bottom right
     EXPECT_EQ(image.pixel(15, 15), black); // above the diagonal
+}
+
+TEST(SdlCanvas, a_scaled_sprite_is_stretched_once_and_its_copy_follows_texture_and_use)
+{
+    auto canvas = small_canvas();
+    {
+        auto texture = quadrant_texture();
+        for (int frame = 0; frame < 3; ++frame) {
+            canvas->begin_frame(black);
+            canvas->draw_texture(*texture, { 0, 0, 4, 4 }, { 0, 0, 20, 20 }, translate(10, 10), white);
+            canvas->draw_texture(*texture, { 0, 0, 4, 4 }, { 0, 0, 4, 4 }, translate(60, 10), white); // own size
+        }
+        EXPECT_EQ(canvas->scaled_copy_count(), 1u);
+        Image image = canvas->read_pixels();
+        EXPECT_EQ(image.pixel(12, 22), red);
+        EXPECT_EQ(image.pixel(27, 37), white);
+
+        // A size that changes every frame (a zoom) leaves only the recent copies behind.
+        for (int frame = 0; frame < 300; ++frame) {
+            canvas->begin_frame(black);
+            const float side = 5.0f + static_cast<float>(frame % 40);
+            canvas->draw_texture(*texture, { 0, 0, 4, 4 }, { 0, 0, side, side }, translate(0, 0), white);
+        }
+        EXPECT_LE(canvas->scaled_copy_count(), engine::backend::SdlScaledCopies::kIdleFrames + 1);
+        engine::ReleasePool::current().drain();
+    }
+    canvas->begin_frame(black);
+    EXPECT_EQ(canvas->scaled_copy_count(), 0u);
+}
+
+TEST(SdlCanvas, a_scaled_sprite_under_a_clip_shows_only_its_visible_part_in_place)
+{
+    auto canvas = small_canvas();
+    auto texture = quadrant_texture();
+    canvas->begin_frame(black);
+    canvas->push_clip({ 20, 0, 80, 50 }, AffineTransform::identity());
+    // 40 x 40 at (10, 5), the clip cuts its left quarter.
+    canvas->draw_texture(*texture, { 0, 0, 4, 4 }, { 0, 0, 40, 40 }, translate(10, 5), white);
+    canvas->pop_clip();
+    Image image = canvas->read_pixels();
+    EXPECT_EQ(image.pixel(15, 15), black); // clipped away
+    EXPECT_EQ(image.pixel(25, 15), red);
+    EXPECT_EQ(image.pixel(40, 15), green);
+    EXPECT_EQ(image.pixel(25, 35), blue);
+    EXPECT_EQ(image.pixel(45, 40), white);
 }
