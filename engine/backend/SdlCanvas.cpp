@@ -32,7 +32,23 @@ struct TextureDeleter {
 struct Upload {
     WeakPtr<Texture> source;
     std::unique_ptr<SDL_Texture, TextureDeleter> texture;
+    bool opaque { false }; // every pixel has full alpha
 };
+
+bool fully_opaque(const Image& image)
+{
+    for (std::size_t i = 3; i < image.pixels.size(); i += 4)
+        if (image.pixels[i] != 255)
+            return false;
+    return true;
+}
+
+// Opaque pixels need no blending unless the tint makes them see-through: SDL then copies rows
+// instead of blending every pixel. A queued draw keeps the mode it was queued with.
+void choose_blend(SDL_Texture* texture, bool opaque, Color4B tint)
+{
+    SDL_SetTextureBlendMode(texture, opaque && tint.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+}
 
 SDL_Color to_sdl(Color4B c)
 {
@@ -48,11 +64,11 @@ struct SdlCanvas::Native {
     std::vector<SDL_Vertex> vertices; // reused, so an idle frame allocates nothing
     std::unique_ptr<SdlScaledCopies> scaled;
 
-    SDL_Texture* upload(const Texture& texture)
+    const Upload* upload(const Texture& texture)
     {
         auto it = uploads.find(&texture);
         if (it != uploads.end() && it->second.source.get() == &texture)
-            return it->second.texture.get();
+            return &it->second;
         if (it != uploads.end())
             uploads.erase(it); // a dead texture's upload at a reused address
 
@@ -62,12 +78,10 @@ struct SdlCanvas::Native {
         ENGINE_FAIL_IF(!created, nullptr, "RENDER: cannot upload texture '%s' (%dx%d): %s", texture.key().c_str(),
                        image.width, image.height, SDL_GetError());
         SDL_UpdateTexture(created, nullptr, image.pixels.data(), image.width * 4);
-        SDL_SetTextureBlendMode(created, SDL_BLENDMODE_BLEND);
         // The canvas holds no reference: the handle only observes the texture's life.
         Upload entry { WeakPtr<Texture>(const_cast<Texture*>(&texture)),
-                       std::unique_ptr<SDL_Texture, TextureDeleter>(created) };
-        uploads.emplace(&texture, std::move(entry));
-        return created;
+                       std::unique_ptr<SDL_Texture, TextureDeleter>(created), fully_opaque(image) };
+        return &uploads.emplace(&texture, std::move(entry)).first->second;
     }
 
     void drop_dead_uploads()
@@ -170,18 +184,20 @@ void SdlCanvas::draw_texture(const Texture& texture, const Rect& source, const R
         ny0 = d.min_y() + (sy0 - source.min_y()) * fy;
         ny1 = d.min_y() + (sy1 - source.min_y()) * fy;
     }
-    SDL_Texture* uploaded = m_native->upload(texture);
-    if (!uploaded)
+    const Upload* upload = m_native->upload(texture);
+    if (!upload)
         return;
+    SDL_Texture* uploaded = upload->texture.get();
     // Upright and unflipped in pixels: a rectangle copy, which SDL blends without its
     // per-pixel triangle setup, and unscaled whenever the size matches or a scaled copy exists.
     if (!flip_x && !flip_y && world.b == 0.0f && world.c == 0.0f && world.a > 0.0f && world.d > 0.0f
-        && copy_rect(texture, uploaded, { sx0, sy0, sx1, sy1 }, to_pixels(world.apply({ nx0, ny1 })),
+        && copy_rect(texture, uploaded, upload->opaque, { sx0, sy0, sx1, sy1 }, to_pixels(world.apply({ nx0, ny1 })),
                      to_pixels(world.apply({ nx1, ny0 })), tint))
         return;
 
     const float u_left = (flip_x ? sx1 : sx0) / tw, u_right = (flip_x ? sx0 : sx1) / tw;
     const float v_top = (flip_y ? sy1 : sy0) / th, v_bottom = (flip_y ? sy0 : sy1) / th;
+    choose_blend(uploaded, upload->opaque, tint);
     SDL_SetTextureScaleMode(uploaded, texture.mag_filter() == Texture::Filter::Nearest ? SDL_ScaleModeNearest
                                                                                        : SDL_ScaleModeLinear);
     const SDL_Color color = to_sdl(tint);
@@ -201,8 +217,8 @@ void SdlCanvas::draw_texture(const Texture& texture, const Rect& source, const R
     ++m_draw_calls;
 }
 
-bool SdlCanvas::copy_rect(const Texture& texture, SDL_Texture* uploaded, const SourceEdges& source, Vec2 top_left,
-                          Vec2 bottom_right, Color4B tint)
+bool SdlCanvas::copy_rect(const Texture& texture, SDL_Texture* uploaded, bool opaque, const SourceEdges& source,
+                          Vec2 top_left, Vec2 bottom_right, Color4B tint)
 {
     // Whole texels only; a fractional source (a sub-texel scroll) keeps the textured quad.
     if (std::floor(source.x0) != source.x0 || std::floor(source.y0) != source.y0
@@ -228,6 +244,7 @@ bool SdlCanvas::copy_rect(const Texture& texture, SDL_Texture* uploaded, const S
             return false;
         drawn_from = nullptr;
     }
+    choose_blend(drawn, opaque, tint);
     const bool tinted = tint.r != 255 || tint.g != 255 || tint.b != 255 || tint.a != 255;
     if (tinted) {
         SDL_SetTextureColorMod(drawn, tint.r, tint.g, tint.b);
@@ -251,9 +268,11 @@ void SdlCanvas::draw_texture_triangles(const Texture& texture, const Vec2* point
     count -= count % 3;
     if (tw <= 0.0f || th <= 0.0f || tint.a == 0 || count == 0 || !points || !uvs)
         return;
-    SDL_Texture* uploaded = m_native->upload(texture);
-    if (!uploaded)
+    const Upload* upload = m_native->upload(texture);
+    if (!upload)
         return;
+    SDL_Texture* uploaded = upload->texture.get();
+    choose_blend(uploaded, upload->opaque, tint);
     const SDL_Color color = to_sdl(tint);
     m_native->vertices.clear();
     for (std::size_t i = 0; i < count; ++i) {

@@ -84,8 +84,8 @@ private:
     SdlCanvas(Size design, int pixels_wide, int pixels_high, std::unique_ptr<Native> native);
     // Draws an upright, unflipped sprite as a rectangle copy; false when it must be drawn as a
     // textured quad instead.
-    bool copy_rect(const Texture& texture, SDL_Texture* uploaded, const SourceEdges& source, Vec2 top_left,
-                   Vec2 bottom_right, Color4B tint);
+    bool copy_rect(const Texture& texture, SDL_Texture* uploaded, bool opaque, const SourceEdges& source,
+                   Vec2 top_left, Vec2 bottom_right, Color4B tint);
     // Design point (world space) to surface pixel (y down).
     Vec2 to_pixels(Vec2 world) const;
     void apply_clip();

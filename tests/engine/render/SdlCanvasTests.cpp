@@ -309,3 +309,33 @@ TEST(SdlCanvas, a_scaled_sprite_under_a_clip_shows_only_its_visible_part_in_plac
     EXPECT_EQ(image.pixel(25, 35), blue);
     EXPECT_EQ(image.pixel(45, 40), white);
 }
+
+// Opaque textures are copied without blending; one with clear texels must still blend, at its
+// own size and scaled, and an opaque one made see-through by its tint must blend too.
+TEST(SdlCanvas, clear_texels_and_see_through_tints_blend_over_what_is_below)
+{
+    Image holed(2, 2);
+    holed.set_pixel(0, 0, green);
+    holed.set_pixel(1, 0, Color4B { 0, 0, 0, 0 });
+    holed.set_pixel(0, 1, Color4B { 0, 0, 0, 0 });
+    holed.set_pixel(1, 1, green);
+    engine::RefPtr<engine::Texture> texture = engine::Texture::create(std::move(holed), "holed");
+    texture->set_parameters(engine::Texture::Filter::Nearest, engine::Texture::Filter::Nearest,
+                            engine::Texture::Wrap::ClampToEdge, engine::Texture::Wrap::ClampToEdge);
+    auto opaque = quadrant_texture();
+    auto canvas = small_canvas();
+    canvas->begin_frame(black);
+    canvas->fill_rect({ 0, 0, 100, 50 }, AffineTransform::identity(), red);
+    canvas->draw_texture(*texture, { 0, 0, 2, 2 }, { 0, 0, 2, 2 }, translate(0, 48), white);      // own size
+    canvas->draw_texture(*texture, { 0, 0, 2, 2 }, { 0, 0, 20, 20 }, translate(10, 10), white);   // scaled
+    canvas->draw_texture(*opaque, { 2, 2, 2, 2 }, { 0, 0, 10, 10 }, translate(60, 10), { 255, 255, 255, 0x80 });
+    Image image = canvas->read_pixels();
+    EXPECT_EQ(image.pixel(0, 0), green);
+    EXPECT_EQ(image.pixel(1, 0), red);
+    EXPECT_EQ(image.pixel(15, 25), green);
+    EXPECT_EQ(image.pixel(25, 25), red);
+    EXPECT_EQ(image.pixel(15, 35), red);
+    Color4B mixed = image.pixel(65, 35); // white at half alpha over red
+    EXPECT_EQ(mixed.r, 255);
+    EXPECT_NEAR(mixed.g, 128, 2);
+}
