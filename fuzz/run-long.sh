@@ -42,8 +42,9 @@ for target in "${targets[@]}"; do
         result="FINDING (see $logs/$target)"
         status=1
     fi
-    # Each job prints its own count; their sum is the run's.
-    executed=$(cat "$logs/$target"/fuzz-*.log "$logs/$target.log" 2>/dev/null \
+    # Each job prints its own count into its own log (the main log repeats them); their sum is
+    # the run's.
+    executed=$(cat "$logs/$target"/fuzz-*.log 2>/dev/null \
         | awk '/stat::number_of_executed_units/ { sum += $2 } END { print sum + 0 }')
     echo "$target: $executed inputs in $jobs job(s), $(( $(date +%s) - start )) s: $result"
 done
