@@ -127,7 +127,8 @@ Server::~Server()
 {
     stop();
     for (auto& [id, session] : m_sessions)
-        ::close(session->m_fd);
+        if (session->m_fd >= 0)
+            ::close(session->m_fd);
     m_to_flush.clear();
     m_sessions.clear();
     for (int fd : { m_listen_fd, m_epoll_fd, m_wake_fd }) {
@@ -425,8 +426,42 @@ bool Server::dispatch(Session& session, const Packet& packet)
     return accepted && !session.m_dead && !session.m_closing;
 }
 
+SessionId Server::open_detached(std::string peer)
+{
+    SessionId id = m_next_id++;
+    auto session = std::unique_ptr<Session>(new Session(*this, id, -1, std::move(peer)));
+    Session& ref = *session;
+    ref.m_cipher.keyed = true;
+    ref.m_last_heard = std::chrono::steady_clock::now();
+    m_sessions.emplace(id, std::move(session));
+    ++m_accepted;
+    m_session_count = m_sessions.size();
+    if (m_on_open)
+        m_on_open(ref);
+    return id;
+}
+
+bool Server::deliver(SessionId id, std::uint16_t main, std::uint16_t sub, std::span<const std::uint8_t> payload)
+{
+    Session* session = find(id);
+    if (!session || session->m_dead || session->m_closing)
+        return false;
+    return dispatch(*session, Packet { main, sub, payload });
+}
+
+void Server::settle()
+{
+    run_posted();
+    reap();
+}
+
 void Server::update_interest(Session& session)
 {
+    if (session.m_fd < 0) {
+        session.m_out.clear(); // a detached session: nobody reads what it is sent
+        session.m_out_sent = 0;
+        return;
+    }
     bool want = session.m_out_sent < session.m_out.size();
     if (want == session.m_want_write || session.m_dead)
         return;
@@ -463,6 +498,10 @@ void Server::flush_scheduled()
 
 void Server::flush_session(Session& session)
 {
+    if (session.m_fd < 0) {
+        update_interest(session); // a detached session drops what it is sent
+        return;
+    }
     while (session.m_out_sent < session.m_out.size()) {
         ssize_t n = ::send(session.m_fd, session.m_out.data() + session.m_out_sent,
             session.m_out.size() - session.m_out_sent, MSG_NOSIGNAL);
@@ -521,9 +560,11 @@ void Server::reap()
             // A close callback may have touched this session (or one reaped after it) again.
             if (session.m_flush_pending)
                 std::erase(m_to_flush, &session);
-            ::epoll_ctl(m_epoll_fd, EPOLL_CTL_DEL, session.m_fd, nullptr);
-            ::close(session.m_fd);
-            m_by_fd.erase(session.m_fd);
+            if (session.m_fd >= 0) {
+                ::epoll_ctl(m_epoll_fd, EPOLL_CTL_DEL, session.m_fd, nullptr);
+                ::close(session.m_fd);
+                m_by_fd.erase(session.m_fd);
+            }
             it = m_sessions.erase(it);
         } else {
             ++it;

@@ -132,6 +132,16 @@ public:
     // Ends the loop and closes every session; joins the thread of start(). Any thread.
     void stop();
 
+    // Sessions without a socket, for drivers (fuzzers) that feed the handlers directly, on the
+    // thread that owns the server while no loop runs. A detached session opens as an accept opens
+    // one and is keyed at once; what it is sent is enciphered as usual and then dropped. deliver()
+    // hands one message to the same dispatch a read does (false: the session is gone or closes);
+    // settle() does what the loop does between reads: the posted functions, then closing the
+    // sessions that are done.
+    SessionId open_detached(std::string peer);
+    bool deliver(SessionId id, std::uint16_t main, std::uint16_t sub, std::span<const std::uint8_t> payload);
+    void settle();
+
 private:
     friend class Session;
     explicit Server(ServerConfig config);

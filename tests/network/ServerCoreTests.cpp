@@ -43,7 +43,10 @@ public:
         EXPECT_EQ(::connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     }
     ~RawClient() { ::close(m_fd); }
-    void write(const Bytes& bytes) { ASSERT_EQ(::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size())); }
+    void write(const Bytes& bytes)
+    {
+        ASSERT_EQ(::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
+    }
     // Reads exactly n bytes; fewer when the server closes first.
     Bytes read(std::size_t n)
     {
@@ -328,6 +331,38 @@ TEST_F(ServerFixture, sends_and_closes_from_other_threads_and_a_clean_stop)
     server->stop();
     EXPECT_TRUE(second.closed_by_server());
     EXPECT_EQ(closed, 2);
+}
+
+// Detached sessions (the fuzzers' way in): the same dispatch and open/close callbacks as a
+// socket's session, replies accepted and dropped, posted work and closing done by settle().
+TEST(DetachedSession, dispatches_like_a_socket_session_and_closes_on_settle)
+{
+    engine::LogCapture capture;
+    auto created = kqsrv::Server::create({});
+    ASSERT_FALSE(created.is_error());
+    auto server = created.release_value();
+    std::vector<std::string> trace;
+    server->on(3, 1, [&](kqsrv::Session& session, const kqsrv::Packet& packet) {
+        trace.push_back("3,1:" + std::to_string(packet.payload.size()) + ":" + session.peer());
+        EXPECT_TRUE(session.send(3, 2, packet.payload)) << "a detached session is keyed from the start";
+        server->post([&] { trace.push_back("posted"); });
+        return true;
+    });
+    server->on(3, 9, [](kqsrv::Session&, const kqsrv::Packet&) { return false; });
+    server->on_open([&](kqsrv::Session& session) { trace.push_back("open:" + session.peer()); });
+    server->on_close([&](kqsrv::Session&) { trace.push_back("close"); });
+
+    kqsrv::SessionId id = server->open_detached("127.0.0.1:9");
+    const Bytes payload(3000, 0x5A);
+    EXPECT_TRUE(server->deliver(id, 3, 1, payload));
+    server->settle();
+    EXPECT_EQ(server->session_count(), 1u);
+    EXPECT_FALSE(server->deliver(id, 3, 9, {})) << "a refusal closes the session";
+    EXPECT_FALSE(server->deliver(id, 3, 1, payload)) << "nothing reaches a closing session";
+    server->settle();
+    EXPECT_EQ(server->session_count(), 0u);
+    EXPECT_FALSE(server->deliver(id, 3, 1, payload)) << "nor a closed one";
+    EXPECT_EQ(trace, (std::vector<std::string> { "open:127.0.0.1:9", "3,1:3000:127.0.0.1:9", "posted", "close" }));
 }
 
 } // namespace

@@ -3,7 +3,12 @@
 
 #include "tests/server/logon/LogonFixture.h"
 
+#include "server/logon/PasswordWorkers.h"
+
 #include <sqlite3.h>
+
+#include <atomic>
+#include <thread>
 
 namespace logontest {
 
@@ -263,3 +268,23 @@ TEST(VerifiedPasswords, only_the_same_password_against_the_same_stored_hash_matc
 }
 
 } // namespace logontest
+
+TEST(PasswordWorkersTest, without_threads_a_job_ends_before_run_returns_and_with_threads_it_runs_elsewhere)
+{
+    std::thread::id ran_on;
+    {
+        kqsrv::PasswordWorkers inline_workers(0);
+        inline_workers.run([&] { ran_on = std::this_thread::get_id(); });
+        EXPECT_EQ(ran_on, std::this_thread::get_id());
+    }
+    std::atomic<bool> done { false };
+    {
+        kqsrv::PasswordWorkers workers(1);
+        workers.run([&] {
+            ran_on = std::this_thread::get_id();
+            done = true;
+        });
+    } // joins after the queued job
+    EXPECT_TRUE(done);
+    EXPECT_NE(ran_on, std::this_thread::get_id());
+}
