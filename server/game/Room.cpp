@@ -382,6 +382,7 @@ void Room::abandon_hand(std::uint16_t table)
     Table& seats = m_tables[table];
     if (!seats.game->playing())
         return;
+    seats.game->abandon();
     seats.game = m_games(table); // the old game's clock goes with it
     seats.in_hand = false; // no hand is over: nothing is scored
     settle_if_over(table);

@@ -110,6 +110,14 @@ std::vector<TableEvent> RulesTable::resumed(std::uint16_t chair) const
     return events;
 }
 
+void RulesTable::abandon()
+{
+    disarm();
+    if (playing() && m_hooks->abandoned)
+        m_hooks->abandoned(m_table);
+    m_game.reset();
+}
+
 void RulesTable::disarm()
 {
     if (m_hooks->timers) {
@@ -135,6 +143,8 @@ void RulesTable::after_step()
             m_hooks->hand_over(m_table, m_users, result, m_game->log());
         return;
     }
+    if (m_hooks->progress)
+        m_hooks->progress(m_table, m_game->log());
     if (!m_hooks->timers)
         return;
     kqmj::rules::Wait wait = m_game->wait();

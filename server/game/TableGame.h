@@ -52,6 +52,8 @@ public:
     // What a chair coming back mid-hand gets after its scene and the room's records: the offer it
     // has not answered yet and every seat's trustee.
     virtual std::vector<TableEvent> resumed(std::uint16_t) const { return {}; }
+    // The running hand is dropped unscored (the room was dismissed): nothing of it is to be kept.
+    virtual void abandon() { }
 };
 
 } // namespace kqsrv::game
