@@ -53,6 +53,7 @@ public:
     std::optional<Bytes> scene(std::uint16_t chair) const override;
     std::vector<TableEvent> resumed(std::uint16_t chair) const override;
     void abandon() override;
+    bool resume(std::span<const std::uint8_t> kept, std::span<const SeatInfo> seats) override;
 
 private:
     std::vector<TableEvent> events_of(const kqmj::rules::Outcome& outcome) const;
