@@ -89,6 +89,7 @@ engine::Result<std::unique_ptr<GameServer>> GameServer::create(
     }
     GameServer* part = game.get();
     game->m_tables->bind(game->m_room, game->m_private.get(), [part] { part->update_online(); });
+    game->restore_hands();
     game->register_handlers();
     engine::log_format(engine::LogLevel::Info, "GAME: server %u, type %u, kind %u: %u tables of %u chairs",
         game->m_settings.server_id, game->m_settings.server_type, game->m_settings.kind_id,
@@ -111,6 +112,28 @@ engine::Result<void> GameServer::restore_rooms()
     if (restored)
         engine::log_format(engine::LogLevel::Info, "GAME: %zu private rooms kept from before", restored);
     return {};
+}
+
+void GameServer::restore_hands()
+{
+    auto running = m_store->running_hands(m_settings.server_id);
+    if (running.is_error()) {
+        engine::log_format(
+            engine::LogLevel::Error, "GAME: the running hands could not be read: %s", running.error().message.c_str());
+        return;
+    }
+    for (const RunningHand& hand : running.value()) {
+        if (m_room.restore_hand(hand.table, hand.log)) {
+            engine::log_format(engine::LogLevel::Info, "GAME: table %u: the running hand goes on", hand.table);
+            continue;
+        }
+        // Its room is gone or a chair of it cannot come back: nobody can finish it.
+        engine::log_format(
+            engine::LogLevel::Warning, "GAME: table %u: the kept running hand cannot go on: dropped", hand.table);
+        if (auto dropped = m_store->drop_running_hand(m_settings.server_id, hand.table); dropped.is_error())
+            engine::log_format(
+                engine::LogLevel::Error, "GAME: table %u: %s", hand.table, dropped.error().message.c_str());
+    }
 }
 
 void GameServer::register_handlers()

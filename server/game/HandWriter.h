@@ -1,7 +1,9 @@
 #pragma once
-// Writes finished hands to the store on a thread of its own, in the order they ended, so a slow
-// disk never holds up the tables' loop. Each hand is one transaction (hand, replay and scores).
-// On destruction what is queued is still written.
+// Writes the tables' hands to the store on a thread of its own, in the order they were handed over,
+// so a slow disk never holds up the tables' loop: the running hand's action log after every applied
+// action, and each finished hand (hand, replay and scores) in one transaction that also removes its
+// running hand. A log not yet written is replaced by a newer one of the same hand, since each
+// carries all of the hand so far. On destruction what is queued is still written.
 
 #include "server/logon/LogonStore.h"
 
@@ -9,27 +11,41 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace kqsrv::game {
 
 class HandWriter {
 public:
-    explicit HandWriter(std::shared_ptr<LogonStore> store);
+    HandWriter(std::shared_ptr<LogonStore> store, std::uint16_t server_id);
     ~HandWriter();
     HandWriter(const HandWriter&) = delete;
     HandWriter& operator=(const HandWriter&) = delete;
 
-    // Any thread. `table` names the hand in the log.
+    // Any thread. The running hand of `table`, as its encoded action log.
+    void keep(std::uint16_t table, std::vector<std::uint8_t> log);
+    // Any thread. The hand of `table` has ended: its record replaces its running hand.
     void write(std::uint16_t table, FinishedRoom hand);
+    // Any thread. The hand of `table` was dropped unscored.
+    void drop(std::uint16_t table);
 
 private:
+    struct Job {
+        std::uint16_t table { 0 };
+        enum class Kind { Keep, Finish, Drop } kind { Kind::Keep };
+        std::vector<std::uint8_t> log; // Keep
+        FinishedRoom hand; // Finish
+    };
+    void push(Job job);
     void run();
+    void store(const Job& job);
 
     std::shared_ptr<LogonStore> m_store;
+    std::uint16_t m_server_id;
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    std::deque<std::pair<std::uint16_t, FinishedRoom>> m_queue;
+    std::deque<Job> m_queue;
     bool m_stop { false };
     std::thread m_thread; // last: started once the members above exist
 };

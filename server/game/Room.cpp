@@ -371,6 +371,28 @@ bool Room::restore_seat(const Player& player, std::uint16_t table, std::uint16_t
     return true;
 }
 
+bool Room::restore_hand(std::uint16_t table, std::span<const std::uint8_t> kept)
+{
+    if (table >= m_tables.size())
+        return false;
+    Table& seats = m_tables[table];
+    std::vector<SeatInfo> infos;
+    std::vector<User*> users;
+    for (std::uint16_t c = 0; c < seats.chairs.size(); ++c) {
+        User* user = seats.chairs[c] ? find(seats.chairs[c]) : nullptr;
+        if (!user || user->place.status != UserStatus::Offline)
+            return false; // a chair of the hand has nobody to come back to it
+        infos.push_back({ c, user->player.user_id, user->player.master });
+        users.push_back(user);
+    }
+    if (!seats.game->resume(kept, infos))
+        return false;
+    seats.in_hand = true;
+    for (User* user : users)
+        user->before_offline = UserStatus::Playing;
+    return true;
+}
+
 void Room::on_hand(std::function<bool(std::uint16_t)> before, std::function<void(std::uint16_t)> over)
 {
     m_before_hand = std::move(before);
@@ -382,6 +404,7 @@ void Room::abandon_hand(std::uint16_t table)
     Table& seats = m_tables[table];
     if (!seats.game->playing())
         return;
+    seats.game->abandon();
     seats.game = m_games(table); // the old game's clock goes with it
     seats.in_hand = false; // no hand is over: nothing is scored
     settle_if_over(table);

@@ -104,6 +104,9 @@ public:
     // The table's hand is dropped unfinished (its room was dismissed): a fresh game takes its
     // place and the players are seated again, with no score.
     void abandon_hand(std::uint16_t table);
+    // After a restart: the table's kept hand goes on with the chairs restore_seat filled, its
+    // players offline until they log on again. False (and nothing changed) when it cannot.
+    bool restore_hand(std::uint16_t table, std::span<const std::uint8_t> kept);
     void send_to(std::uint32_t user_id, std::uint16_t main, std::uint16_t sub, const Bytes& payload);
     void send_to_table(std::uint16_t table, std::uint16_t main, std::uint16_t sub, const Bytes& payload);
 

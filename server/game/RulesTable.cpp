@@ -1,5 +1,6 @@
 #include "server/game/RulesTable.h"
 
+#include "server/game/rules/ActionLogCodec.h"
 #include "server/game/rules/TableMessages.h"
 
 #include "engine/core/Log.h"
@@ -110,6 +111,33 @@ std::vector<TableEvent> RulesTable::resumed(std::uint16_t chair) const
     return events;
 }
 
+bool RulesTable::resume(std::span<const std::uint8_t> kept, std::span<const SeatInfo> seats)
+{
+    if (seats.size() != kqmj::rules::kSeats || playing())
+        return false;
+    std::optional<kqmj::rules::ActionLog> log = kqmj::rules::decode_action_log(kept);
+    std::optional<kqmj::rules::Table> game = log ? kqmj::rules::Table::rebuild(*log) : std::nullopt;
+    if (!game || !game->playing() || game->ended())
+        return false;
+    for (const SeatInfo& seat : seats)
+        m_users[seat.chair % kqmj::rules::kSeats] = seat.user_id;
+    m_banker = game->config().banker;
+    disarm();
+    m_game = std::move(game);
+    engine::log_format(engine::LogLevel::Info, "GAME: table %u: hand resumed after %zu actions", m_table,
+        m_game->log().entries.size());
+    after_step(); // the clock starts again for the wait the hand was in
+    return true;
+}
+
+void RulesTable::abandon()
+{
+    disarm();
+    if (playing() && m_hooks->abandoned)
+        m_hooks->abandoned(m_table);
+    m_game.reset();
+}
+
 void RulesTable::disarm()
 {
     if (m_hooks->timers) {
@@ -135,6 +163,8 @@ void RulesTable::after_step()
             m_hooks->hand_over(m_table, m_users, result, m_game->log());
         return;
     }
+    if (m_hooks->progress)
+        m_hooks->progress(m_table, m_game->log());
     if (!m_hooks->timers)
         return;
     kqmj::rules::Wait wait = m_game->wait();

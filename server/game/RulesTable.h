@@ -30,6 +30,10 @@ struct TableHooks {
     // The rules of the table's next hand (variant, rule word, base score); the banker is the table's.
     std::function<kqmj::rules::TableConfig(std::uint16_t table)> config_of;
     std::function<std::uint32_t()> next_seed;
+    // A running hand has taken a step (dealt, a request applied, a time-out): its log so far.
+    std::function<void(std::uint16_t table, const kqmj::rules::ActionLog& log)> progress;
+    // The running hand was dropped unscored.
+    std::function<void(std::uint16_t table)> abandoned;
     // A hand has ended: the users by chair, its result (scores, replay) and its action log.
     std::function<void(std::uint16_t table, const std::array<std::uint32_t, kqmj::rules::kSeats>& users,
         const kqmj::rules::HandResult& result, const kqmj::rules::ActionLog& log)>
@@ -48,6 +52,8 @@ public:
     std::uint8_t status() const override { return m_game ? m_game->game_status() : 0; }
     std::optional<Bytes> scene(std::uint16_t chair) const override;
     std::vector<TableEvent> resumed(std::uint16_t chair) const override;
+    void abandon() override;
+    bool resume(std::span<const std::uint8_t> kept, std::span<const SeatInfo> seats) override;
 
 private:
     std::vector<TableEvent> events_of(const kqmj::rules::Outcome& outcome) const;

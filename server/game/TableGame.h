@@ -52,6 +52,11 @@ public:
     // What a chair coming back mid-hand gets after its scene and the room's records: the offer it
     // has not answered yet and every seat's trustee.
     virtual std::vector<TableEvent> resumed(std::uint16_t) const { return {}; }
+    // The running hand is dropped unscored (the room was dismissed): nothing of it is to be kept.
+    virtual void abandon() { }
+    // After a restart: the hand that was running, from what the store kept of it, with its players
+    // back in their chairs. False when the kept hand cannot be played on.
+    virtual bool resume(std::span<const std::uint8_t> /*kept*/, std::span<const SeatInfo> /*seats*/) { return false; }
 };
 
 } // namespace kqsrv::game

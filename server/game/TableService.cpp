@@ -2,6 +2,7 @@
 
 #include "server/game/BotPlayer.h"
 #include "server/game/PrivateRooms.h"
+#include "server/game/rules/ActionLogCodec.h"
 #include "server/game/rules/ReplayRecord.h"
 #include "server/logon/GbkText.h"
 
@@ -44,7 +45,7 @@ tagRecordTime record_time_now()
 
 TableService::TableService(const GameSettings& settings, Server& server, std::shared_ptr<LogonStore> store)
     : m_settings(settings)
-    , m_writer(std::make_unique<HandWriter>(std::move(store)))
+    , m_writer(std::make_unique<HandWriter>(std::move(store), settings.server_id))
     , m_timers(std::make_unique<LoopTimers>([&server](std::function<void()> f) { server.post(std::move(f)); }))
     , m_hooks(std::make_shared<TableHooks>())
     , m_walls(wall_seed(settings.play))
@@ -56,6 +57,11 @@ TableService::TableService(const GameSettings& settings, Server& server, std::sh
     m_hooks->timers = m_timers.get();
     m_hooks->play = settings.play;
     m_hooks->next_seed = [this] { return static_cast<std::uint32_t>(m_walls()); };
+    // Encoded here, on the loop, so each log is the table's state at that step exactly.
+    m_hooks->progress = [this](std::uint16_t table, const kqmj::rules::ActionLog& log) {
+        m_writer->keep(table, kqmj::rules::encode_action_log(log));
+    };
+    m_hooks->abandoned = [this](std::uint16_t table) { m_writer->drop(table); };
 }
 
 TableService::~TableService()

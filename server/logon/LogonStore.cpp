@@ -206,6 +206,17 @@ CREATE TABLE private_rooms (
 );
 )sql";
 
+// Version 3: the running hand of each game server's tables.
+constexpr const char* kSchemaV3 = R"sql(
+CREATE TABLE running_hands (
+    server_id INTEGER NOT NULL,
+    table_no  INTEGER NOT NULL,
+    log       BLOB    NOT NULL,
+    kept_at   INTEGER NOT NULL,
+    PRIMARY KEY (server_id, table_no)
+);
+)sql";
+
 engine::Result<void> LogonStore::migrate()
 {
     std::lock_guard lock(m_mutex);
@@ -224,7 +235,9 @@ engine::Result<void> LogonStore::migrate()
     auto transaction = TRY(sql::Transaction::begin(*m_database));
     if (version < 1)
         TRY(m_database->execute(kSchemaV1));
-    TRY(m_database->execute(kSchemaV2));
+    if (version < 2)
+        TRY(m_database->execute(kSchemaV2));
+    TRY(m_database->execute(kSchemaV3));
     {
         auto statement = TRY(m_database->prepare("INSERT INTO schema_version (version) VALUES (?1)"));
         TRY(statement.bind(1, kSchemaVersion).run());
@@ -413,10 +426,44 @@ engine::Result<void> LogonStore::change_profile(std::uint32_t user_id, const Pro
     return transaction.commit();
 }
 
-engine::Result<int> LogonStore::store_finished_room(const FinishedRoom& room)
+engine::Result<void> LogonStore::keep_running_hand(const RunningHand& hand)
+{
+    std::lock_guard lock(m_mutex);
+    auto statement = TRY(m_database->prepare(
+        "INSERT OR REPLACE INTO running_hands (server_id, table_no, log, kept_at) VALUES (?1, ?2, ?3, ?4)"));
+    return statement.bind(1, hand.server_id).bind(2, hand.table).bind_blob(3, hand.log).bind(4, now_seconds()).run();
+}
+
+engine::Result<void> LogonStore::drop_running_hand_nolock(std::uint16_t server_id, std::uint16_t table)
+{
+    auto statement = TRY(m_database->prepare("DELETE FROM running_hands WHERE server_id = ?1 AND table_no = ?2"));
+    return statement.bind(1, server_id).bind(2, table).run();
+}
+
+engine::Result<void> LogonStore::drop_running_hand(std::uint16_t server_id, std::uint16_t table)
+{
+    std::lock_guard lock(m_mutex);
+    return drop_running_hand_nolock(server_id, table);
+}
+
+engine::Result<std::vector<RunningHand>> LogonStore::running_hands(std::uint16_t server_id)
+{
+    std::lock_guard lock(m_mutex);
+    auto statement
+        = TRY(m_database->prepare("SELECT table_no, log FROM running_hands WHERE server_id = ?1 ORDER BY table_no"));
+    statement.bind(1, server_id);
+    std::vector<RunningHand> hands;
+    while (TRY(statement.step()))
+        hands.push_back({ server_id, static_cast<std::uint16_t>(statement.column_int(0)), statement.column_blob(1) });
+    return hands;
+}
+
+engine::Result<int> LogonStore::store_finished_room(const FinishedRoom& room, std::optional<RunningHand> ended)
 {
     std::lock_guard lock(m_mutex);
     auto transaction = TRY(sql::Transaction::begin(*m_database));
+    if (ended)
+        TRY(drop_running_hand_nolock(ended->server_id, ended->table));
     int record_id = 0;
     {
         auto statement = TRY(m_database->prepare(

@@ -118,6 +118,14 @@ struct KeptPrivateRoom {
     std::vector<std::uint8_t> state;
 };
 
+// The hand a game server's table has running: its key and the game part's encoding of the hand's
+// action log, rewritten after every applied action so a restarted server can play it on.
+struct RunningHand {
+    std::uint16_t server_id { 0 };
+    std::uint16_t table { 0 };
+    std::vector<std::uint8_t> log;
+};
+
 class LogonStore {
 public:
     // Error codes of the store's results besides SQLite's own.
@@ -130,7 +138,7 @@ public:
     LogonStore(const LogonStore&) = delete;
     LogonStore& operator=(const LogonStore&) = delete;
 
-    static constexpr int kSchemaVersion = 2;
+    static constexpr int kSchemaVersion = 3;
     engine::Result<int> schema_version();
 
     engine::Result<std::optional<Account>> find_account(std::string_view accounts);
@@ -149,8 +157,13 @@ public:
     engine::Result<void> record_sign_in(std::uint32_t user_id, std::string_view ip);
     engine::Result<void> change_profile(std::uint32_t user_id, const ProfileChange& change);
 
-    // Stores a finished room and its hands in one transaction; answers the room's record id.
-    engine::Result<int> store_finished_room(const FinishedRoom& room);
+    // Stores a finished room and its hands in one transaction; answers the room's record id. With
+    // `ended`, the running hand of that table is removed in the same transaction, so a crash leaves
+    // either the running hand or its record, never both and never neither.
+    engine::Result<int> store_finished_room(const FinishedRoom& room, std::optional<RunningHand> ended = {});
+    engine::Result<void> keep_running_hand(const RunningHand& hand);
+    engine::Result<void> drop_running_hand(std::uint16_t server_id, std::uint16_t table);
+    engine::Result<std::vector<RunningHand>> running_hands(std::uint16_t server_id);
     // Takes `cards` room cards (the insure value) from the account in one statement, so two rooms
     // starting at once can never spend the same cards. False, and nothing taken, when it holds fewer.
     engine::Result<bool> take_room_cards(std::uint32_t user_id, std::int64_t cards);
@@ -169,6 +182,7 @@ private:
     engine::Result<void> migrate();
     engine::Result<std::optional<Account>> find_account_nolock(const char* sql, std::int64_t id, std::string_view name);
     engine::Result<std::vector<FinishedRoomPlayer>> players_nolock(int record_id);
+    engine::Result<void> drop_running_hand_nolock(std::uint16_t server_id, std::uint16_t table);
 
     std::mutex m_mutex;
     std::unique_ptr<sql::Database> m_database;

@@ -4,6 +4,9 @@
 
 #include "tests/server/game/HandPlayer.h"
 
+#include "server/game/rules/ActionLogCodec.h"
+#include "server/game/rules/Table.h"
+
 #include "GameLib/Platform/PFKernel/KQMJGameRecord.h"
 
 namespace gametest {
@@ -160,6 +163,33 @@ TEST_F(GameHands, four_clients_play_a_whole_hand_and_it_is_stored_with_its_score
         EXPECT_EQ(replay.players[p.chair].userID, p.user_id);
     }
     EXPECT_GT(replay.steps.size(), 4u) << "the replay has the hand's steps";
+}
+
+TEST_F(GameHands, the_running_hand_is_kept_step_by_step_and_leaves_the_store_with_its_record)
+{
+    start_with(10s);
+    seat_four("oKept");
+    // Each log seen mid-hand rebuilds a hand in play with the same log; the logs only grow.
+    std::size_t longest = 0;
+    bool all_rebuilt = true;
+    ASSERT_TRUE(play_until(all(), [&] {
+        auto running = store->running_hands(settings.server_id);
+        if (!running.is_error() && !running.value().empty()) {
+            auto log = kqmj::rules::decode_action_log(running.value()[0].log);
+            auto table = log ? kqmj::rules::Table::rebuild(*log) : std::nullopt;
+            all_rebuilt = all_rebuilt && table && table->playing()
+                && kqmj::rules::encode_action_log(table->log()) == running.value()[0].log
+                && log->entries.size() >= longest;
+            if (log)
+                longest = log->entries.size();
+        }
+        return capture.count("hand stored") == 1;
+    }));
+    EXPECT_TRUE(all_rebuilt);
+    EXPECT_GT(longest, 4u) << "the log was kept as the hand went on";
+    auto running = store->running_hands(settings.server_id);
+    ASSERT_FALSE(running.is_error());
+    EXPECT_TRUE(running.value().empty()) << "the stored hand is no longer running";
 }
 
 TEST_F(GameHands, a_seat_that_lets_its_time_run_out_is_played_for_in_trustee_until_it_cancels)

@@ -5,6 +5,8 @@
 
 #include "tests/server/game/HandPlayer.h"
 
+#include <numeric>
+
 namespace gametest {
 
 namespace {
@@ -75,9 +77,11 @@ class RoomLife : public GameFixture {
 protected:
     void SetUp() override { }
 
-    void start_rooms(std::chrono::milliseconds turn, std::chrono::milliseconds vote = 60s)
+    void start_rooms(std::chrono::milliseconds turn, std::chrono::milliseconds vote = 60s,
+        std::optional<std::uint64_t> seed = std::nullopt)
     {
         start([&](kqsrv::game::GameSettings& s) {
+            s.play.seed = seed;
             s.server_type = kqsrv::game::kServerTypePrivate;
             s.play.turn_time = turn;
             s.play.trustee_time = 20ms;
@@ -268,6 +272,60 @@ TEST_F(RoomLife, scores_add_up_over_the_rooms_hands_then_it_ends_and_can_be_play
 } // namespace gametest
 
 namespace gametest {
+
+TEST_F(RoomLife, a_hand_running_when_the_server_went_away_is_played_on_after_it_starts_again)
+{
+    start_rooms(150ms, 60s, 7); // a wall whose hand lasts well past six discards
+    fill_room("oMid");
+    all_ready();
+    // Some way into the first hand the process goes away; the store has what was applied.
+    ASSERT_TRUE(play_until(
+        all(), [&] { return players[0].count(KQMJ::SUB_S_OUT_CARD) >= 6; }, 20s));
+    for (HandPlayer& p : players)
+        p.peer.reset();
+    logon->stop();
+    game.reset();
+    auto running = store->running_hands(settings.server_id);
+    ASSERT_FALSE(running.is_error());
+    ASSERT_EQ(running.value().size(), 1u);
+
+    capture.clear();
+    auto restarted = kqsrv::game::GameServer::create(settings, store, {});
+    ASSERT_FALSE(restarted.is_error()) << restarted.error().message;
+    game = restarted.release_value();
+    game->start();
+    EXPECT_EQ(capture.count("the running hand goes on"), 1u);
+
+    for (HandPlayer& p : players) {
+        std::uint32_t id = p.user_id;
+        p = HandPlayer {};
+        p.user_id = id;
+        p.peer = connect();
+        ASSERT_TRUE(p.peer);
+        auto replies = log_on(*p.peer, logon_request(id, config.settings.wechat_password));
+        auto own = std::find_if(replies.begin(), replies.end(),
+            [id](const PeerMessage& m) { return m.main == 3 && m.sub == 100 && enter_of(m).user_id == id; });
+        ASSERT_NE(own, replies.end());
+        p.chair = enter_of(*own).chair;
+        ASSERT_FALSE(p.peer->send(100, 1, game_option()).is_error());
+    }
+    // Each gets its own restore; the clocks run again (these clients play no restored hand, so
+    // the server plays for them) and the hand goes to its end, scored once into the room.
+    ASSERT_TRUE(play_until(
+        all(), [&] { return count_of(players[0], 405) >= 2 && capture.count("hand stored") == 1; }, 30s));
+    for (const HandPlayer& p : players)
+        EXPECT_EQ(p.hands_ended, 1) << "chair " << p.chair;
+    auto rooms = store->rooms_of_user(players[0].user_id, 10);
+    ASSERT_FALSE(rooms.is_error());
+    ASSERT_EQ(rooms.value().size(), 1u);
+    std::vector<std::int64_t> stored;
+    for (const kqsrv::FinishedRoomPlayer& p : rooms.value()[0].players)
+        stored.push_back(p.total_score);
+    PeerMessage state = last_of(players[0], 405);
+    EXPECT_EQ(get32(state.payload, 7), 1u) << "one hand played";
+    EXPECT_TRUE(store->running_hands(settings.server_id).value().empty());
+    EXPECT_EQ(std::accumulate(stored.begin(), stored.end(), std::int64_t { 0 }), 0);
+}
 
 TEST_F(RoomLife, a_restarted_server_keeps_its_rooms_players_and_scores_between_hands)
 {

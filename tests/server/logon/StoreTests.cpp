@@ -74,7 +74,7 @@ TEST(LogonStore, creates_its_folder_and_keeps_accounts_across_a_reopen)
     auto checked = reopened.value()->check_password(user_id, "secret-words");
     ASSERT_FALSE(checked.is_error());
     EXPECT_TRUE(checked.value());
-    EXPECT_EQ(column(folder / "logon.sqlite", "SELECT version FROM schema_version"), std::vector<std::string> { "2" });
+    EXPECT_EQ(column(folder / "logon.sqlite", "SELECT version FROM schema_version"), std::vector<std::string> { "3" });
 }
 
 TEST(LogonStore, keeps_only_salted_hashes_of_passwords)
@@ -152,7 +152,8 @@ TEST(LogonStore, a_schema_one_folder_gains_the_kept_private_rooms_and_keeps_its_
     sqlite3* db = nullptr; // back to what a schema-1 server left
     ASSERT_EQ(sqlite3_open((folder / "logon.sqlite").c_str(), &db), SQLITE_OK);
     ASSERT_EQ(
-        sqlite3_exec(db, "DROP TABLE private_rooms; UPDATE schema_version SET version = 1", nullptr, nullptr, nullptr),
+        sqlite3_exec(db, "DROP TABLE private_rooms; DROP TABLE running_hands; UPDATE schema_version SET version = 1",
+            nullptr, nullptr, nullptr),
         SQLITE_OK);
     sqlite3_close(db);
 
@@ -160,7 +161,7 @@ TEST(LogonStore, a_schema_one_folder_gains_the_kept_private_rooms_and_keeps_its_
     ASSERT_FALSE(store.is_error()) << store.error().message;
     EXPECT_EQ(store.value()->find_account(user_id).value()->insure, 3);
     EXPECT_EQ(column(folder / "logon.sqlite", "SELECT version FROM schema_version ORDER BY version"),
-        (std::vector<std::string> { "1", "2" }));
+        (std::vector<std::string> { "1", "3" }));
 
     // Kept rooms: per server, replaced whole, dropped.
     ASSERT_FALSE(store.value()->keep_private_room({ 1, 110001, { 1, 2, 3 } }).is_error());
@@ -179,6 +180,36 @@ TEST(LogonStore, a_schema_one_folder_gains_the_kept_private_rooms_and_keeps_its_
     EXPECT_FALSE(store.value()->take_room_cards(user_id, 2).value());
     EXPECT_EQ(store.value()->find_account(user_id).value()->insure, 1);
     EXPECT_FALSE(store.value()->take_room_cards(user_id + 1000, 1).value()) << "no such account";
+}
+
+TEST(LogonStore, running_hands_are_kept_per_table_and_leave_with_the_record_that_ends_them)
+{
+    engine::LogCapture capture;
+    auto store = kqsrv::LogonStore::open(scratch_folder(test_name()), 100);
+    ASSERT_FALSE(store.is_error());
+    kqsrv::LogonStore& s = *store.value();
+    ASSERT_FALSE(s.keep_running_hand({ 1, 3, { 1 } }).is_error());
+    ASSERT_FALSE(s.keep_running_hand({ 1, 3, { 1, 2 } }).is_error()) << "a newer log replaces the last";
+    ASSERT_FALSE(s.keep_running_hand({ 1, 0, { 9 } }).is_error());
+    ASSERT_FALSE(s.keep_running_hand({ 2, 3, { 7 } }).is_error()) << "another server's table 3";
+    auto running = s.running_hands(1);
+    ASSERT_FALSE(running.is_error());
+    ASSERT_EQ(running.value().size(), 2u);
+    EXPECT_EQ(running.value()[0].table, 0u);
+    EXPECT_EQ(running.value()[1].log, (std::vector<std::uint8_t> { 1, 2 }));
+
+    kqsrv::FinishedRoom room;
+    room.players = { { 10, "a", 1 }, { 11, "b", -1 } };
+    room.hands.push_back({});
+    room.hands[0].scores = { 1, -1 };
+    ASSERT_FALSE(s.store_finished_room(room, kqsrv::RunningHand { 1, 3, {} }).is_error());
+    running = s.running_hands(1);
+    ASSERT_EQ(running.value().size(), 1u);
+    EXPECT_EQ(running.value()[0].table, 0u);
+    EXPECT_EQ(s.rooms_of_user(10, 5).value().size(), 1u);
+    EXPECT_EQ(s.running_hands(2).value().size(), 1u);
+    ASSERT_FALSE(s.drop_running_hand(1, 0).is_error());
+    EXPECT_TRUE(s.running_hands(1).value().empty());
 }
 
 TEST(LogonStore, refuses_data_written_by_a_newer_schema)
