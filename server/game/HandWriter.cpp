@@ -39,7 +39,7 @@ void HandWriter::run()
         auto [table, hand] = std::move(m_queue.front());
         m_queue.pop_front();
         lock.unlock();
-        auto stored = m_store->store_finished_room(hand);
+        auto stored = m_store->store_room_hand(hand);
         if (stored.is_error())
             engine::log_format(engine::LogLevel::Error, "GAME: table %u: the hand was not stored: %s", table,
                 stored.error().message.c_str());

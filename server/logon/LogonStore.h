@@ -86,6 +86,10 @@ struct FinishedRoomPlayer {
 
 struct FinishedRoom {
     int room_num { 0 };
+    // Private rooms: the key of the room's open record ("server:number"), to which each finished
+    // hand is appended; `first_hand` starts a new record under the key. Empty: a record of its own.
+    std::string room_key;
+    bool first_hand { true };
     std::vector<FinishedRoomPlayer> players; // seat order
     tagRecordTime played;
     std::vector<FinishedHand> hands; // play order
@@ -130,7 +134,7 @@ public:
     LogonStore(const LogonStore&) = delete;
     LogonStore& operator=(const LogonStore&) = delete;
 
-    static constexpr int kSchemaVersion = 2;
+    static constexpr int kSchemaVersion = 3;
     engine::Result<int> schema_version();
 
     engine::Result<std::optional<Account>> find_account(std::string_view accounts);
@@ -151,6 +155,10 @@ public:
 
     // Stores a finished room and its hands in one transaction; answers the room's record id.
     engine::Result<int> store_finished_room(const FinishedRoom& room);
+    // With a room key: appends the room's hands to the key's open record and sets its players'
+    // running totals, in one transaction (a first hand, or a key with no open record, starts a new
+    // record and closes the key's old one). Without: store_finished_room. Answers the record id.
+    engine::Result<int> store_room_hand(const FinishedRoom& room);
     // Takes `cards` room cards (the insure value) from the account in one statement, so two rooms
     // starting at once can never spend the same cards. False, and nothing taken, when it holds fewer.
     engine::Result<bool> take_room_cards(std::uint32_t user_id, std::int64_t cards);
@@ -169,6 +177,8 @@ private:
     engine::Result<void> migrate();
     engine::Result<std::optional<Account>> find_account_nolock(const char* sql, std::int64_t id, std::string_view name);
     engine::Result<std::vector<FinishedRoomPlayer>> players_nolock(int record_id);
+    engine::Result<int> insert_room_nolock(const FinishedRoom& room);
+    engine::Result<void> insert_hands_nolock(int record_id, int first_index, const std::vector<FinishedHand>& hands);
 
     std::mutex m_mutex;
     std::unique_ptr<sql::Database> m_database;
