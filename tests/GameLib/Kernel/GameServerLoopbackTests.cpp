@@ -8,6 +8,7 @@
 #include "GameLib/Game/Game/KQGameManager.h"
 #include "GameLib/Game/Game/KQPrivateScenceBase.h"
 #include "GameLib/Game/Game/UserInfo.h"
+#include "GameLib/Game/Script/UtilityText.h"
 #include "GameLib/Kernel/kernel/server/CMD_Private.h"
 #include "GameLib/Kernel/kernel/server/DF.h"
 #include "GameLib/Platform/PFDefine/GlobalUserInfo.h"
@@ -26,6 +27,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <thread>
 
 using namespace gametest;
@@ -431,3 +433,86 @@ TEST_F(GameServerLoopback, a_room_created_with_rules_is_joined_by_its_number_and
 }
 
 } // namespace
+
+namespace {
+
+// The first text the server item showed, in UTF-8; empty while there is none.
+std::string shown_text(const Trace& trace)
+{
+    const std::string prefix = "InsertSystemString:";
+    for (const std::string& line : trace.lines()) {
+        if (line.rfind(prefix, 0) == 0)
+            return utility::a_u8(line.substr(prefix.size()));
+    }
+    return {};
+}
+
+} // namespace
+
+TEST_F(GameServerLoopback, four_clients_fill_a_room_a_fifth_is_refused_and_a_dismiss_before_the_first_hand_is_free)
+{
+    start(kqsrv::game::kServerTypePrivate);
+    Player owner = sign_in("oFourOwner");
+    std::vector<Player> friends { sign_in("oFourB"), sign_in("oFourC"), sign_in("oFourD") };
+    Player late = sign_in("oFourLate");
+    const std::int64_t cards_before = store->find_account(owner.user_id).value()->insure;
+
+    owner.use();
+    make_manager();
+    KQPrivateScenceBase* rooms = new KQPrivateScenceBase;
+    CMD_GR_Create_Private create {};
+    create.bPlayCoutIdex = 0;
+    create.bGameRuleIdex = 0x4008Au | PRIVATE_RULE_CREATED;
+    rooms->ConnectAndCreatePrivateByKindID(KQGameManager::kKindID, create);
+    ASSERT_TRUE(pump_until([&] { return rooms->getRoomInfo().dwRoomNum != 0; }));
+    const auto number = static_cast<std::int32_t>(rooms->getRoomInfo().dwRoomNum);
+    const std::uint16_t table = item().GetMeUserItem()->GetTableID();
+    CGameServerItem* server = CServerListData::shared()->getGameServerByKind(310, kqsrv::game::kServerTypePrivate);
+    ASSERT_NE(server, nullptr);
+
+    // Three friends join by the number, each at its own chair of the owner's table.
+    std::vector<std::unique_ptr<SecondClient>> joiners;
+    std::vector<std::unique_ptr<JoinByNumber>> pads;
+    std::set<std::uint16_t> chairs { item().GetMeUserItem()->GetChairID() };
+    for (const Player& player : friends) {
+        player.use();
+        joiners.push_back(std::make_unique<SecondClient>());
+        pads.push_back(std::make_unique<JoinByNumber>(joiners.back()->item, number));
+        ASSERT_TRUE(joiners.back()->item.ConnectServer(server, 0, 0));
+        ASSERT_TRUE(seated(joiners.back()->item));
+        EXPECT_EQ(joiners.back()->item.GetMeUserItem()->GetTableID(), table);
+        chairs.insert(joiners.back()->item.GetMeUserItem()->GetChairID());
+    }
+    EXPECT_EQ(chairs.size(), 4u);
+    ASSERT_TRUE(pump_until([&] {
+        return rooms->getRoomInfo().dwRoomNum == static_cast<std::uint32_t>(number)
+            && trace.count("table.OnEventUserEnter:" + std::to_string(friends.back().user_id)) == 1;
+    })) << "the owner's table hears the last joiner";
+
+    // A fifth player: the room is full, refused with a text, and the link closes.
+    late.use();
+    SecondClient fifth;
+    JoinByNumber full(fifth.item, number);
+    ASSERT_TRUE(fifth.item.ConnectServer(server, 0, 0));
+    ASSERT_TRUE(pump_until([&] { return !shown_text(fifth.trace).empty(); }));
+    EXPECT_EQ(shown_text(fifth.trace), "房间 " + std::to_string(number) + " 已经满了");
+    ASSERT_TRUE(pump_until([&] { return fifth.item.GetServiceStatus() == ServiceStatus_NetworkDown; }));
+    for (const auto& joiner : joiners)
+        EXPECT_EQ(joiner->item.GetMeUserItem()->GetTableID(), table) << "nothing changed for the room";
+
+    // The owner dismisses it before any hand: everyone is unseated, nothing is kept or charged.
+    owner.use();
+    rooms->Button_SureeDismissPrivate(nullptr, nullptr);
+    ASSERT_TRUE(pump_until([&] {
+        for (const auto& joiner : joiners) {
+            IClientUserItem* me = joiner->item.GetMeUserItem();
+            if (me && me->GetTableID() != INVALID_TABLE)
+                return false;
+        }
+        return true;
+    })) << "the joiners leave the table";
+    ASSERT_TRUE(pump_until([&] { return store->kept_private_rooms(game_settings.server_id).value().empty(); }));
+    EXPECT_EQ(store->find_account(owner.user_id).value()->insure, cards_before) << "a room never played is free";
+    EXPECT_TRUE(store->rooms_of_user(owner.user_id, 10).value().empty()) << "and leaves no record";
+    rooms->release();
+}
