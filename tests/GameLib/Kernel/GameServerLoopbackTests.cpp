@@ -516,3 +516,96 @@ TEST_F(GameServerLoopback, four_clients_fill_a_room_a_fifth_is_refused_and_a_dis
     EXPECT_TRUE(store->rooms_of_user(owner.user_id, 10).value().empty()) << "and leaves no record";
     rooms->release();
 }
+
+namespace {
+
+// A second client's private sink that creates a room as soon as the server offers private play.
+class CreateRoom final : public IServerPrivateSink {
+public:
+    explicit CreateRoom(CServerItem& item)
+        : m_item(item)
+    {
+        m_item.SetServerPrivateSink(this);
+    }
+    ~CreateRoom() override { m_item.SetServerPrivateSink(nullptr); }
+    void OnSocketSubPrivateInfo(CMD_GR_Private_Info*) override
+    {
+        CMD_GR_Create_Private create {};
+        create.bGameRuleIdex = 0x4008Au | PRIVATE_RULE_CREATED;
+        m_item.SendSocketData(MDM_GR_PRIVATE, SUB_GR_CREATE_PRIVATE, &create, sizeof create);
+    }
+    void OnSocketSubPrivateCreateSuceess(CMD_GR_Create_Private_Sucess*) override { }
+    void OnSocketSubPrivateRoomInfo(CMD_GF_Private_Room_Info*) override { }
+    void OnSocketSubPrivateEnd(CMD_GF_Private_End_Info*) override { }
+    void OnSocketSubPrivateDismissInfo(CMD_GF_Private_Dismiss_Info*) override { }
+
+private:
+    CServerItem& m_item;
+};
+
+} // namespace
+
+TEST_F(GameServerLoopback, a_join_by_a_number_of_another_server_or_by_a_player_in_another_room_is_refused)
+{
+    start(kqsrv::game::kServerTypePrivate);
+    Player owner = sign_in("oRefuseOwner");
+    Player other_owner = sign_in("oRefuseOther");
+    Player wanderer = sign_in("oRefuseWanderer");
+    CGameServerItem* server = CServerListData::shared()->getGameServerByKind(310, kqsrv::game::kServerTypePrivate);
+    ASSERT_NE(server, nullptr);
+
+    // Room A of the module's own create; room B of a second client.
+    owner.use();
+    make_manager();
+    KQPrivateScenceBase* rooms = new KQPrivateScenceBase;
+    CMD_GR_Create_Private create {};
+    create.bGameRuleIdex = 0x4008Au | PRIVATE_RULE_CREATED;
+    rooms->ConnectAndCreatePrivateByKindID(KQGameManager::kKindID, create);
+    ASSERT_TRUE(pump_until([&] { return rooms->getRoomInfo().dwRoomNum != 0; }));
+    const auto room_a = static_cast<std::int32_t>(rooms->getRoomInfo().dwRoomNum);
+    other_owner.use();
+    SecondClient creator;
+    CreateRoom made(creator.item);
+    ASSERT_TRUE(creator.item.ConnectServer(server, 0, 0));
+    std::uint32_t room_b = 0; // the server keeps every open room in the store
+    ASSERT_TRUE(pump_until([&] {
+        auto open = store->kept_private_rooms(game_settings.server_id);
+        if (open.is_error())
+            return false;
+        for (const kqsrv::KeptPrivateRoom& kept : open.value()) {
+            if (static_cast<std::int32_t>(kept.number) != room_a)
+                room_b = kept.number;
+        }
+        return room_b != 0;
+    }));
+
+    struct Case {
+        const char* what;
+        const Player* player;
+        std::int32_t number;
+        std::string text;
+    };
+    const std::int32_t elsewhere = (game_settings.server_id + 11) * 10000 + 1;
+    const Case cases[] = {
+        { "a number of another server", &wanderer, elsewhere,
+            "房间号 " + std::to_string(elsewhere) + " 不在这台服务器上" },
+        { "a player already in another room", &other_owner, room_a,
+            "你已经在房间 " + std::to_string(room_b) + " 里了" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.player->use();
+        SecondClient client;
+        JoinByNumber join(client.item, c.number);
+        ASSERT_TRUE(client.item.ConnectServer(server, 0, 0));
+        ASSERT_TRUE(pump_until([&] { return !shown_text(client.trace).empty(); }));
+        EXPECT_EQ(shown_text(client.trace), c.text);
+    }
+    // Nothing changed: room A holds its owner alone, room B is still the other owner's.
+    auto kept = store->kept_private_rooms(game_settings.server_id);
+    ASSERT_FALSE(kept.is_error());
+    EXPECT_EQ(kept.value().size(), 2u);
+    EXPECT_EQ(rooms->getRoomInfo().dwRoomNum, static_cast<std::uint32_t>(room_a));
+    EXPECT_EQ(trace.count("table.OnEventUserEnter:" + std::to_string(other_owner.user_id)), 0u);
+    rooms->release();
+}
