@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -449,7 +450,38 @@ std::string shown_text(const Trace& trace)
 
 } // namespace
 
-TEST_F(GameServerLoopback, four_clients_fill_a_room_a_fifth_is_refused_and_a_dismiss_before_the_first_hand_is_free)
+namespace {
+
+// A joiner's game kernel that keeps every talk record it is handed, byte for byte.
+class TalkKernel final : public RecordingKernel {
+public:
+    using RecordingKernel::RecordingKernel;
+    bool RevTalk(void* data, int size) override
+    {
+        const auto* raw = static_cast<const std::uint8_t*>(data);
+        heard.emplace_back(raw, raw + size);
+        return true;
+    }
+    std::vector<Bytes> heard;
+};
+
+Bytes talk_record(std::uint8_t type, std::uint16_t chair, const std::string& text, const Bytes& voice = {})
+{
+    std::array<std::uint8_t, 134> head {};
+    head[0] = type;
+    head[1] = static_cast<std::uint8_t>(chair);
+    std::memcpy(head.data() + 2, text.data(), text.size());
+    auto size = static_cast<std::uint32_t>(voice.size());
+    std::memcpy(head.data() + 130, &size, 4);
+    Bytes bytes(head.begin(), head.end());
+    for (std::uint8_t byte : voice)
+        bytes.push_back(byte);
+    return bytes;
+}
+
+} // namespace
+
+TEST_F(GameServerLoopback, four_clients_fill_a_room_talk_a_fifth_is_refused_and_a_dismiss_before_the_first_hand_is_free)
 {
     start(kqsrv::game::kServerTypePrivate);
     Player owner = sign_in("oFourOwner");
@@ -489,6 +521,31 @@ TEST_F(GameServerLoopback, four_clients_fill_a_room_a_fifth_is_refused_and_a_dis
             && trace.count("table.OnEventUserEnter:" + std::to_string(friends.back().user_id)) == 1;
     })) << "the owner's table hears the last joiner";
 
+    // Talk of each kind from the owner's chair reaches the other three unchanged.
+    std::vector<std::unique_ptr<TalkKernel>> kernels;
+    for (const auto& joiner : joiners) {
+        kernels.push_back(std::make_unique<TalkKernel>(joiner->trace));
+        joiner->item.SetClientKernelSink(kernels.back().get());
+    }
+    const std::uint16_t my_chair = item().GetMeUserItem()->GetChairID();
+    Bytes voice { '#', '!', 'A', 'M', 'R', '\n' };
+    voice.insert(voice.end(), 32, 0x3C);
+    const std::vector<Bytes> said { talk_record(1, my_chair, "hello 你好"),
+        talk_record(2, my_chair, "GameKQMJ/sound/fix_msg_1.mp3:快点吧"),
+        talk_record(3, my_chair, "GameKQMJ/Talk/EE3.png"), talk_record(0, my_chair, "", voice) };
+    for (Bytes record : said)
+        ASSERT_TRUE(item().SendSocketData(
+            MDM_GF_FRAME, SUB_GF_TABLE_TALK, record.data(), static_cast<std::uint16_t>(record.size())));
+    ASSERT_TRUE(pump_until([&] {
+        for (const auto& kernel : kernels) {
+            if (kernel->heard.size() < said.size())
+                return false;
+        }
+        return true;
+    }));
+    for (const auto& kernel : kernels)
+        EXPECT_EQ(kernel->heard, said);
+
     // A fifth player: the room is full, refused with a text, and the link closes.
     late.use();
     SecondClient fifth;
@@ -514,6 +571,8 @@ TEST_F(GameServerLoopback, four_clients_fill_a_room_a_fifth_is_refused_and_a_dis
     ASSERT_TRUE(pump_until([&] { return store->kept_private_rooms(game_settings.server_id).value().empty(); }));
     EXPECT_EQ(store->find_account(owner.user_id).value()->insure, cards_before) << "a room never played is free";
     EXPECT_TRUE(store->rooms_of_user(owner.user_id, 10).value().empty()) << "and leaves no record";
+    for (const auto& joiner : joiners)
+        joiner->item.SetClientKernelSink(nullptr);
     rooms->release();
 }
 
