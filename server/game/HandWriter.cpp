@@ -95,7 +95,7 @@ void HandWriter::store(const Job& job)
     case Job::Kind::Finish:
         break;
     }
-    auto stored = m_store->store_finished_room(job.hand, RunningHand { m_server_id, job.table, {} });
+    auto stored = m_store->store_room_hand(job.hand, RunningHand { m_server_id, job.table, {} });
     if (stored.is_error())
         engine::log_format(engine::LogLevel::Error, "GAME: table %u: the hand was not stored: %s", job.table,
             stored.error().message.c_str());

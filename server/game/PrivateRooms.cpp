@@ -419,7 +419,7 @@ std::optional<PrivateRooms::TableRoom> PrivateRooms::at_table(std::uint16_t tabl
 {
     for (const auto& [number, room] : m_rooms) {
         if (room.table == table)
-            return TableRoom { number, room.rules };
+            return TableRoom { number, room.rules, room.hands_played, room.scores };
     }
     return std::nullopt;
 }

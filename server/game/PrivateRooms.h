@@ -87,6 +87,8 @@ public:
     struct TableRoom {
         std::uint32_t number { 0 };
         std::uint32_t rules { 0 };
+        std::uint32_t hands_played { 0 };
+        std::vector<std::int32_t> scores; // running totals per chair
     };
     std::optional<TableRoom> at_table(std::uint16_t table) const;
 

@@ -144,10 +144,16 @@ void TableService::fill_with_bots(std::uint32_t number)
 void TableService::write_hand(std::uint16_t table, const std::array<std::uint32_t, kqmj::rules::kSeats>& users,
     const kqmj::rules::HandResult& result)
 {
+    // A private room's hands go into one record; the hand has been scored, so its count and the
+    // running totals include it. Other tables keep a record per hand.
     FinishedRoom room;
-    if (m_private) {
-        if (auto held = m_private->at_table(table))
-            room.room_num = static_cast<int>(held->number);
+    std::optional<PrivateRooms::TableRoom> held;
+    if (m_private)
+        held = m_private->at_table(table);
+    if (held) {
+        room.room_num = static_cast<int>(held->number);
+        room.room_key = std::to_string(m_settings.server_id) + ":" + std::to_string(held->number);
+        room.first_hand = held->hands_played <= 1;
     }
     room.played = record_time_now();
     std::array<kqmj::rules::ReplayPlayer, kqmj::rules::kSeats> replay_players {};
@@ -157,7 +163,8 @@ void TableService::write_hand(std::uint16_t table, const std::array<std::uint32_
         const Player* player = m_room->player(users[c]);
         std::string nickname = player ? player->nickname : std::string();
         int score = static_cast<int>(result.total[c]);
-        room.players.push_back({ users[c], nickname, score });
+        int total = held && c < held->scores.size() ? held->scores[c] : score;
+        room.players.push_back({ users[c], nickname, total });
         hand.scores.push_back(score);
         replay_players[c] = { users[c], text::to_gbk(nickname) };
     }

@@ -217,6 +217,13 @@ CREATE TABLE running_hands (
 );
 )sql";
 
+// Version 4: a private room's record stays open under its key while its hands are appended. Old
+// records have no key and read as before.
+constexpr const char* kSchemaV4 = R"sql(
+ALTER TABLE rooms ADD COLUMN open_key TEXT;
+CREATE UNIQUE INDEX rooms_by_open_key ON rooms(open_key) WHERE open_key IS NOT NULL;
+)sql";
+
 engine::Result<void> LogonStore::migrate()
 {
     std::lock_guard lock(m_mutex);
@@ -237,7 +244,10 @@ engine::Result<void> LogonStore::migrate()
         TRY(m_database->execute(kSchemaV1));
     if (version < 2)
         TRY(m_database->execute(kSchemaV2));
-    TRY(m_database->execute(kSchemaV3));
+    if (version < 3)
+        TRY(m_database->execute(kSchemaV3));
+    if (version < 4)
+        TRY(m_database->execute(kSchemaV4));
     {
         auto statement = TRY(m_database->prepare("INSERT INTO schema_version (version) VALUES (?1)"));
         TRY(statement.bind(1, kSchemaVersion).run());
@@ -458,24 +468,22 @@ engine::Result<std::vector<RunningHand>> LogonStore::running_hands(std::uint16_t
     return hands;
 }
 
-engine::Result<int> LogonStore::store_finished_room(const FinishedRoom& room, std::optional<RunningHand> ended)
+engine::Result<int> LogonStore::insert_room_nolock(const FinishedRoom& room)
 {
-    std::lock_guard lock(m_mutex);
-    auto transaction = TRY(sql::Transaction::begin(*m_database));
-    if (ended)
-        TRY(drop_running_hand_nolock(ended->server_id, ended->table));
     int record_id = 0;
     {
         auto statement = TRY(m_database->prepare(
-            "INSERT INTO rooms (room_num, played_at, spare_text, spare_value1, spare_value2, stored_at) "
-            "VALUES (?1, ?2, ?3, ?4, ?5, ?6)"));
-        TRY(statement.bind(1, room.room_num)
-                .bind(2, time_text(room.played))
-                .bind(3, room.spare_text)
-                .bind(4, room.spare_value1)
-                .bind(5, room.spare_value2)
-                .bind(6, now_seconds())
-                .run());
+            "INSERT INTO rooms (room_num, played_at, spare_text, spare_value1, spare_value2, stored_at, open_key) "
+            "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)"));
+        statement.bind(1, room.room_num)
+            .bind(2, time_text(room.played))
+            .bind(3, room.spare_text)
+            .bind(4, room.spare_value1)
+            .bind(5, room.spare_value2)
+            .bind(6, now_seconds());
+        if (!room.room_key.empty())
+            statement.bind(7, room.room_key);
+        TRY(statement.run());
         record_id = static_cast<int>(m_database->last_insert_id());
     }
     for (std::size_t seat = 0; seat < room.players.size(); ++seat) {
@@ -489,13 +497,19 @@ engine::Result<int> LogonStore::store_finished_room(const FinishedRoom& room, st
                 .bind(5, player.total_score)
                 .run());
     }
-    for (std::size_t index = 0; index < room.hands.size(); ++index) {
-        const FinishedHand& hand = room.hands[index];
+    return record_id;
+}
+
+engine::Result<void> LogonStore::insert_hands_nolock(
+    int record_id, int first_index, const std::vector<FinishedHand>& hands)
+{
+    for (std::size_t index = 0; index < hands.size(); ++index) {
+        const FinishedHand& hand = hands[index];
         auto statement = TRY(m_database->prepare(
             "INSERT INTO hands (record_id, hand_index, spare_int, scores, replay, played_at, spare_text, spare_value1, "
             "spare_value2) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)"));
         TRY(statement.bind(1, record_id)
-                .bind(2, static_cast<std::int64_t>(index))
+                .bind(2, static_cast<std::int64_t>(first_index) + static_cast<std::int64_t>(index))
                 .bind(3, hand.spare_int)
                 .bind_blob(4, scores_blob(hand.scores))
                 .bind_blob(5, bytes_of(hand.replay))
@@ -505,8 +519,71 @@ engine::Result<int> LogonStore::store_finished_room(const FinishedRoom& room, st
                 .bind(9, hand.spare_value2)
                 .run());
     }
+    return {};
+}
+
+engine::Result<int> LogonStore::store_finished_room(const FinishedRoom& room, std::optional<RunningHand> ended)
+{
+    std::lock_guard lock(m_mutex);
+    auto transaction = TRY(sql::Transaction::begin(*m_database));
+    if (ended)
+        TRY(drop_running_hand_nolock(ended->server_id, ended->table));
+    FinishedRoom closed = room;
+    closed.room_key.clear();
+    int record_id = TRY(insert_room_nolock(closed));
+    TRY(insert_hands_nolock(record_id, 0, room.hands));
     TRY(transaction.commit());
     return record_id;
+}
+
+engine::Result<int> LogonStore::store_room_hand(const FinishedRoom& room, std::optional<RunningHand> ended)
+{
+    if (room.room_key.empty())
+        return store_finished_room(room, std::move(ended));
+    std::lock_guard lock(m_mutex);
+    auto transaction = TRY(sql::Transaction::begin(*m_database));
+    if (ended)
+        TRY(drop_running_hand_nolock(ended->server_id, ended->table));
+    std::optional<int> open;
+    {
+        auto statement = TRY(m_database->prepare("SELECT record_id FROM rooms WHERE open_key = ?1"));
+        if (TRY(statement.bind(1, room.room_key).step()))
+            open = static_cast<int>(statement.column_int(0));
+    }
+    if (open && room.first_hand) {
+        // The same number, a new room (or the room played again): the old record is finished.
+        auto statement = TRY(m_database->prepare("UPDATE rooms SET open_key = NULL WHERE record_id = ?1"));
+        TRY(statement.bind(1, *open).run());
+        open.reset();
+    }
+    if (!open) {
+        int record_id = TRY(insert_room_nolock(room));
+        TRY(insert_hands_nolock(record_id, 0, room.hands));
+        TRY(transaction.commit());
+        return record_id;
+    }
+    int next_index = 0;
+    {
+        auto statement
+            = TRY(m_database->prepare("SELECT COALESCE(MAX(hand_index) + 1, 0) FROM hands WHERE record_id = ?1"));
+        if (TRY(statement.bind(1, *open).step()))
+            next_index = static_cast<int>(statement.column_int(0));
+    }
+    for (std::size_t seat = 0; seat < room.players.size(); ++seat) {
+        const FinishedRoomPlayer& player = room.players[seat];
+        auto statement = TRY(m_database->prepare(
+            "INSERT INTO room_players (record_id, seat, user_id, nickname, total_score) VALUES (?1, ?2, ?3, ?4, ?5) "
+            "ON CONFLICT (record_id, seat) DO UPDATE SET user_id = ?3, nickname = ?4, total_score = ?5"));
+        TRY(statement.bind(1, *open)
+                .bind(2, static_cast<std::int64_t>(seat))
+                .bind(3, player.user_id)
+                .bind(4, player.nickname)
+                .bind(5, player.total_score)
+                .run());
+    }
+    TRY(insert_hands_nolock(*open, next_index, room.hands));
+    TRY(transaction.commit());
+    return *open;
 }
 
 engine::Result<std::vector<FinishedRoomPlayer>> LogonStore::players_nolock(int record_id)

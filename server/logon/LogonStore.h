@@ -86,6 +86,10 @@ struct FinishedRoomPlayer {
 
 struct FinishedRoom {
     int room_num { 0 };
+    // Private rooms: the key of the room's open record ("server:number"), to which each finished
+    // hand is appended; `first_hand` starts a new record under the key. Empty: a record of its own.
+    std::string room_key;
+    bool first_hand { true };
     std::vector<FinishedRoomPlayer> players; // seat order
     tagRecordTime played;
     std::vector<FinishedHand> hands; // play order
@@ -138,7 +142,7 @@ public:
     LogonStore(const LogonStore&) = delete;
     LogonStore& operator=(const LogonStore&) = delete;
 
-    static constexpr int kSchemaVersion = 3;
+    static constexpr int kSchemaVersion = 4;
     engine::Result<int> schema_version();
 
     engine::Result<std::optional<Account>> find_account(std::string_view accounts);
@@ -161,6 +165,11 @@ public:
     // `ended`, the running hand of that table is removed in the same transaction, so a crash leaves
     // either the running hand or its record, never both and never neither.
     engine::Result<int> store_finished_room(const FinishedRoom& room, std::optional<RunningHand> ended = {});
+    // With a room key: appends the room's hands to the key's open record and sets its players'
+    // running totals, in one transaction (a first hand, or a key with no open record, starts a new
+    // record and closes the key's old one); `ended` as above. Without: store_finished_room. Answers
+    // the record id.
+    engine::Result<int> store_room_hand(const FinishedRoom& room, std::optional<RunningHand> ended = {});
     engine::Result<void> keep_running_hand(const RunningHand& hand);
     engine::Result<void> drop_running_hand(std::uint16_t server_id, std::uint16_t table);
     engine::Result<std::vector<RunningHand>> running_hands(std::uint16_t server_id);
@@ -183,6 +192,8 @@ private:
     engine::Result<std::optional<Account>> find_account_nolock(const char* sql, std::int64_t id, std::string_view name);
     engine::Result<std::vector<FinishedRoomPlayer>> players_nolock(int record_id);
     engine::Result<void> drop_running_hand_nolock(std::uint16_t server_id, std::uint16_t table);
+    engine::Result<int> insert_room_nolock(const FinishedRoom& room);
+    engine::Result<void> insert_hands_nolock(int record_id, int first_index, const std::vector<FinishedHand>& hands);
 
     std::mutex m_mutex;
     std::unique_ptr<sql::Database> m_database;

@@ -141,6 +141,45 @@ TEST_F(RecordsAtReferenceServer, a_room_list_and_a_room_detail_read_back_field_f
     EXPECT_EQ(read.steps[0].stepKind, KQMJ_RECORD_DISCARD);
 }
 
+TEST_F(RecordsAtReferenceServer, a_private_room_of_two_hands_is_listed_once_and_read_with_both)
+{
+    // As the game server writes them: one hand at a time under the room's key.
+    int record_id = 0;
+    for (int hand = 0; hand < 2; ++hand) {
+        kqsrv::FinishedRoom room;
+        room.room_num = 110042;
+        room.room_key = "1:110042";
+        room.first_hand = hand == 0;
+        room.played = at(8, static_cast<std::uint16_t>(10 + hand));
+        for (std::size_t seat = 0; seat < users.size(); ++seat)
+            room.players.push_back({ users[seat], "p", static_cast<int>(seat) * (hand + 1) });
+        kqsrv::FinishedHand finished;
+        finished.scores = { hand, 0, 0, -hand };
+        finished.replay = replay_of(users, static_cast<std::uint8_t>(1 + hand));
+        finished.played = room.played;
+        room.hands.push_back(std::move(finished));
+        auto stored = store->store_room_hand(room);
+        ASSERT_FALSE(stored.is_error()) << stored.error().message;
+        record_id = stored.value();
+    }
+
+    RecordRecorder recorder;
+    CGPGameRecordMission mission("127.0.0.1", logon_port());
+    mission.setMissionSink(&recorder);
+    mission.GetGameRecordList(static_cast<int>(users[0]));
+    mission.GetPrivateRandTotalRecord(record_id);
+    ASSERT_TRUE(pump_until([&] { return recorder.list && recorder.room && !mission.isAlive(); }));
+    ASSERT_EQ(recorder.list->records.size(), 1u);
+    EXPECT_EQ(recorder.list->records[0].recordId, record_id);
+    EXPECT_EQ(recorder.list->records[0].scores, (std::vector<int> { 0, 2, 4, 6 })) << "the totals after both";
+    EXPECT_EQ(recorder.list->records[0].playTime, at(8, 10)) << "the room's time is its first hand's";
+    ASSERT_EQ(recorder.room->children.size(), 2u);
+    EXPECT_EQ(recorder.room->children[0].scores, (std::vector<int> { 0, 0, 0, 0 }));
+    EXPECT_EQ(recorder.room->children[1].scores, (std::vector<int> { 1, 0, 0, -1 }));
+    EXPECT_EQ(recorder.room->children[1].playTime, at(8, 11));
+    EXPECT_NE(recorder.room->children[0].childId, recorder.room->children[1].childId);
+}
+
 using RecordsAtScriptedServer = PlatformFixture;
 
 TEST_F(RecordsAtScriptedServer, requests_carry_the_peer_layout_and_a_short_stream_adds_only_what_is_there)

@@ -8,6 +8,7 @@
 #include "GameLib/Game/Game/KQGameManager.h"
 #include "GameLib/Game/Game/KQPrivateScenceBase.h"
 #include "GameLib/Game/Game/UserInfo.h"
+#include "GameLib/Game/Script/UtilityText.h"
 #include "GameLib/Kernel/kernel/server/CMD_Private.h"
 #include "GameLib/Kernel/kernel/server/DF.h"
 #include "GameLib/Platform/PFDefine/GlobalUserInfo.h"
@@ -24,8 +25,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <thread>
 
 using namespace gametest;
@@ -431,3 +434,237 @@ TEST_F(GameServerLoopback, a_room_created_with_rules_is_joined_by_its_number_and
 }
 
 } // namespace
+
+namespace {
+
+// The first text the server item showed, in UTF-8; empty while there is none.
+std::string shown_text(const Trace& trace)
+{
+    const std::string prefix = "InsertSystemString:";
+    for (const std::string& line : trace.lines()) {
+        if (line.rfind(prefix, 0) == 0)
+            return utility::a_u8(line.substr(prefix.size()));
+    }
+    return {};
+}
+
+} // namespace
+
+namespace {
+
+// A joiner's game kernel that keeps every talk record it is handed, byte for byte.
+class TalkKernel final : public RecordingKernel {
+public:
+    using RecordingKernel::RecordingKernel;
+    bool RevTalk(void* data, int size) override
+    {
+        const auto* raw = static_cast<const std::uint8_t*>(data);
+        heard.emplace_back(raw, raw + size);
+        return true;
+    }
+    std::vector<Bytes> heard;
+};
+
+Bytes talk_record(std::uint8_t type, std::uint16_t chair, const std::string& text, const Bytes& voice = {})
+{
+    std::array<std::uint8_t, 134> head {};
+    head[0] = type;
+    head[1] = static_cast<std::uint8_t>(chair);
+    std::memcpy(head.data() + 2, text.data(), text.size());
+    auto size = static_cast<std::uint32_t>(voice.size());
+    std::memcpy(head.data() + 130, &size, 4);
+    Bytes bytes(head.begin(), head.end());
+    for (std::uint8_t byte : voice)
+        bytes.push_back(byte);
+    return bytes;
+}
+
+} // namespace
+
+TEST_F(GameServerLoopback, four_clients_fill_a_room_talk_a_fifth_is_refused_and_a_dismiss_before_the_first_hand_is_free)
+{
+    start(kqsrv::game::kServerTypePrivate);
+    Player owner = sign_in("oFourOwner");
+    std::vector<Player> friends { sign_in("oFourB"), sign_in("oFourC"), sign_in("oFourD") };
+    Player late = sign_in("oFourLate");
+    const std::int64_t cards_before = store->find_account(owner.user_id).value()->insure;
+
+    owner.use();
+    make_manager();
+    KQPrivateScenceBase* rooms = new KQPrivateScenceBase;
+    CMD_GR_Create_Private create {};
+    create.bPlayCoutIdex = 0;
+    create.bGameRuleIdex = 0x4008Au | PRIVATE_RULE_CREATED;
+    rooms->ConnectAndCreatePrivateByKindID(KQGameManager::kKindID, create);
+    ASSERT_TRUE(pump_until([&] { return rooms->getRoomInfo().dwRoomNum != 0; }));
+    const auto number = static_cast<std::int32_t>(rooms->getRoomInfo().dwRoomNum);
+    const std::uint16_t table = item().GetMeUserItem()->GetTableID();
+    CGameServerItem* server = CServerListData::shared()->getGameServerByKind(310, kqsrv::game::kServerTypePrivate);
+    ASSERT_NE(server, nullptr);
+
+    // Three friends join by the number, each at its own chair of the owner's table.
+    std::vector<std::unique_ptr<SecondClient>> joiners;
+    std::vector<std::unique_ptr<JoinByNumber>> pads;
+    std::set<std::uint16_t> chairs { item().GetMeUserItem()->GetChairID() };
+    for (const Player& player : friends) {
+        player.use();
+        joiners.push_back(std::make_unique<SecondClient>());
+        pads.push_back(std::make_unique<JoinByNumber>(joiners.back()->item, number));
+        ASSERT_TRUE(joiners.back()->item.ConnectServer(server, 0, 0));
+        ASSERT_TRUE(seated(joiners.back()->item));
+        EXPECT_EQ(joiners.back()->item.GetMeUserItem()->GetTableID(), table);
+        chairs.insert(joiners.back()->item.GetMeUserItem()->GetChairID());
+    }
+    EXPECT_EQ(chairs.size(), 4u);
+    ASSERT_TRUE(pump_until([&] {
+        return rooms->getRoomInfo().dwRoomNum == static_cast<std::uint32_t>(number)
+            && trace.count("table.OnEventUserEnter:" + std::to_string(friends.back().user_id)) == 1;
+    })) << "the owner's table hears the last joiner";
+
+    // Talk of each kind from the owner's chair reaches the other three unchanged.
+    std::vector<std::unique_ptr<TalkKernel>> kernels;
+    for (const auto& joiner : joiners) {
+        kernels.push_back(std::make_unique<TalkKernel>(joiner->trace));
+        joiner->item.SetClientKernelSink(kernels.back().get());
+    }
+    const std::uint16_t my_chair = item().GetMeUserItem()->GetChairID();
+    Bytes voice { '#', '!', 'A', 'M', 'R', '\n' };
+    voice.insert(voice.end(), 32, 0x3C);
+    const std::vector<Bytes> said { talk_record(1, my_chair, "hello 你好"),
+        talk_record(2, my_chair, "GameKQMJ/sound/fix_msg_1.mp3:快点吧"),
+        talk_record(3, my_chair, "GameKQMJ/Talk/EE3.png"), talk_record(0, my_chair, "", voice) };
+    for (Bytes record : said)
+        ASSERT_TRUE(item().SendSocketData(
+            MDM_GF_FRAME, SUB_GF_TABLE_TALK, record.data(), static_cast<std::uint16_t>(record.size())));
+    ASSERT_TRUE(pump_until([&] {
+        for (const auto& kernel : kernels) {
+            if (kernel->heard.size() < said.size())
+                return false;
+        }
+        return true;
+    }));
+    for (const auto& kernel : kernels)
+        EXPECT_EQ(kernel->heard, said);
+
+    // A fifth player: the room is full, refused with a text, and the link closes.
+    late.use();
+    SecondClient fifth;
+    JoinByNumber full(fifth.item, number);
+    ASSERT_TRUE(fifth.item.ConnectServer(server, 0, 0));
+    ASSERT_TRUE(pump_until([&] { return !shown_text(fifth.trace).empty(); }));
+    EXPECT_EQ(shown_text(fifth.trace), "房间 " + std::to_string(number) + " 已经满了");
+    ASSERT_TRUE(pump_until([&] { return fifth.item.GetServiceStatus() == ServiceStatus_NetworkDown; }));
+    for (const auto& joiner : joiners)
+        EXPECT_EQ(joiner->item.GetMeUserItem()->GetTableID(), table) << "nothing changed for the room";
+
+    // The owner dismisses it before any hand: everyone is unseated, nothing is kept or charged.
+    owner.use();
+    rooms->Button_SureeDismissPrivate(nullptr, nullptr);
+    ASSERT_TRUE(pump_until([&] {
+        for (const auto& joiner : joiners) {
+            IClientUserItem* me = joiner->item.GetMeUserItem();
+            if (me && me->GetTableID() != INVALID_TABLE)
+                return false;
+        }
+        return true;
+    })) << "the joiners leave the table";
+    ASSERT_TRUE(pump_until([&] { return store->kept_private_rooms(game_settings.server_id).value().empty(); }));
+    EXPECT_EQ(store->find_account(owner.user_id).value()->insure, cards_before) << "a room never played is free";
+    EXPECT_TRUE(store->rooms_of_user(owner.user_id, 10).value().empty()) << "and leaves no record";
+    for (const auto& joiner : joiners)
+        joiner->item.SetClientKernelSink(nullptr);
+    rooms->release();
+}
+
+namespace {
+
+// A second client's private sink that creates a room as soon as the server offers private play.
+class CreateRoom final : public IServerPrivateSink {
+public:
+    explicit CreateRoom(CServerItem& item)
+        : m_item(item)
+    {
+        m_item.SetServerPrivateSink(this);
+    }
+    ~CreateRoom() override { m_item.SetServerPrivateSink(nullptr); }
+    void OnSocketSubPrivateInfo(CMD_GR_Private_Info*) override
+    {
+        CMD_GR_Create_Private create {};
+        create.bGameRuleIdex = 0x4008Au | PRIVATE_RULE_CREATED;
+        m_item.SendSocketData(MDM_GR_PRIVATE, SUB_GR_CREATE_PRIVATE, &create, sizeof create);
+    }
+    void OnSocketSubPrivateCreateSuceess(CMD_GR_Create_Private_Sucess*) override { }
+    void OnSocketSubPrivateRoomInfo(CMD_GF_Private_Room_Info*) override { }
+    void OnSocketSubPrivateEnd(CMD_GF_Private_End_Info*) override { }
+    void OnSocketSubPrivateDismissInfo(CMD_GF_Private_Dismiss_Info*) override { }
+
+private:
+    CServerItem& m_item;
+};
+
+} // namespace
+
+TEST_F(GameServerLoopback, a_join_by_a_number_of_another_server_or_by_a_player_in_another_room_is_refused)
+{
+    start(kqsrv::game::kServerTypePrivate);
+    Player owner = sign_in("oRefuseOwner");
+    Player other_owner = sign_in("oRefuseOther");
+    Player wanderer = sign_in("oRefuseWanderer");
+    CGameServerItem* server = CServerListData::shared()->getGameServerByKind(310, kqsrv::game::kServerTypePrivate);
+    ASSERT_NE(server, nullptr);
+
+    // Room A of the module's own create; room B of a second client.
+    owner.use();
+    make_manager();
+    KQPrivateScenceBase* rooms = new KQPrivateScenceBase;
+    CMD_GR_Create_Private create {};
+    create.bGameRuleIdex = 0x4008Au | PRIVATE_RULE_CREATED;
+    rooms->ConnectAndCreatePrivateByKindID(KQGameManager::kKindID, create);
+    ASSERT_TRUE(pump_until([&] { return rooms->getRoomInfo().dwRoomNum != 0; }));
+    const auto room_a = static_cast<std::int32_t>(rooms->getRoomInfo().dwRoomNum);
+    other_owner.use();
+    SecondClient creator;
+    CreateRoom made(creator.item);
+    ASSERT_TRUE(creator.item.ConnectServer(server, 0, 0));
+    std::uint32_t room_b = 0; // the server keeps every open room in the store
+    ASSERT_TRUE(pump_until([&] {
+        auto open = store->kept_private_rooms(game_settings.server_id);
+        if (open.is_error())
+            return false;
+        for (const kqsrv::KeptPrivateRoom& kept : open.value()) {
+            if (static_cast<std::int32_t>(kept.number) != room_a)
+                room_b = kept.number;
+        }
+        return room_b != 0;
+    }));
+
+    struct Case {
+        const char* what;
+        const Player* player;
+        std::int32_t number;
+        std::string text;
+    };
+    const std::int32_t elsewhere = (game_settings.server_id + 11) * 10000 + 1;
+    const Case cases[] = {
+        { "a number of another server", &wanderer, elsewhere,
+            "房间号 " + std::to_string(elsewhere) + " 不在这台服务器上" },
+        { "a player already in another room", &other_owner, room_a,
+            "你已经在房间 " + std::to_string(room_b) + " 里了" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.player->use();
+        SecondClient client;
+        JoinByNumber join(client.item, c.number);
+        ASSERT_TRUE(client.item.ConnectServer(server, 0, 0));
+        ASSERT_TRUE(pump_until([&] { return !shown_text(client.trace).empty(); }));
+        EXPECT_EQ(shown_text(client.trace), c.text);
+    }
+    // Nothing changed: room A holds its owner alone, room B is still the other owner's.
+    auto kept = store->kept_private_rooms(game_settings.server_id);
+    ASSERT_FALSE(kept.is_error());
+    EXPECT_EQ(kept.value().size(), 2u);
+    EXPECT_EQ(rooms->getRoomInfo().dwRoomNum, static_cast<std::uint32_t>(room_a));
+    EXPECT_EQ(trace.count("table.OnEventUserEnter:" + std::to_string(other_owner.user_id)), 0u);
+    rooms->release();
+}

@@ -242,18 +242,29 @@ TEST_F(RoomLife, scores_add_up_over_the_rooms_hands_then_it_ends_and_can_be_play
     EXPECT_EQ(results_of(last_of(players[2], 407)), sums);
     EXPECT_NE(players[2].chair, 0xFFFF) << "the players stay seated after the last hand";
 
-    // Its hands are in the logon part's records, under the room's number.
-    auto rooms = store->rooms_of_user(players[1].user_id, 10);
-    ASSERT_FALSE(rooms.is_error());
+    // The room is one record in the logon part's store: both hands, the running totals.
+    std::optional<kqsrv::StoredRoom> record;
     ASSERT_TRUE(play_until(
         all(),
         [&] {
-            rooms = store->rooms_of_user(players[1].user_id, 10);
-            return !rooms.is_error() && rooms.value().size() == 2;
+            auto rooms = store->rooms_of_user(players[1].user_id, 10);
+            if (rooms.is_error() || rooms.value().size() != 1)
+                return false;
+            auto read = store->room(rooms.value()[0].record_id);
+            if (read.is_error() || !read.value() || read.value()->hands.size() != 2)
+                return false;
+            record = *read.value();
+            return true;
         },
         10s));
-    for (const auto& stored : rooms.value())
-        EXPECT_EQ(static_cast<std::uint32_t>(stored.room_num), number);
+    EXPECT_EQ(static_cast<std::uint32_t>(record->room_num), number);
+    ASSERT_EQ(record->players.size(), 4u);
+    for (std::size_t c = 0; c < 4; ++c) {
+        EXPECT_EQ(record->players[c].total_score, sums[c]) << "chair " << c;
+        EXPECT_EQ(record->hands[0].scores[c] + record->hands[1].scores[c], sums[c]) << "chair " << c;
+    }
+    EXPECT_NE(record->hands[0].replay.size(), 0u);
+    EXPECT_NE(record->hands[1].replay.size(), 0u);
 
     // The owner plays it again: cleared scores, paid again at the next first hand.
     ASSERT_FALSE(players[0].peer->send(10, 408, Bytes(32, 0)).is_error());

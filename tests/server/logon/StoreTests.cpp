@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <set>
 #include <thread>
 
 namespace logontest {
@@ -74,7 +75,7 @@ TEST(LogonStore, creates_its_folder_and_keeps_accounts_across_a_reopen)
     auto checked = reopened.value()->check_password(user_id, "secret-words");
     ASSERT_FALSE(checked.is_error());
     EXPECT_TRUE(checked.value());
-    EXPECT_EQ(column(folder / "logon.sqlite", "SELECT version FROM schema_version"), std::vector<std::string> { "3" });
+    EXPECT_EQ(column(folder / "logon.sqlite", "SELECT version FROM schema_version"), std::vector<std::string> { "4" });
 }
 
 TEST(LogonStore, keeps_only_salted_hashes_of_passwords)
@@ -133,7 +134,7 @@ TEST(LogonStore, texts_that_look_like_sql_are_stored_as_they_are)
         EXPECT_EQ(found.value()->nickname, text);
         EXPECT_EQ(found.value()->location, text);
     }
-    EXPECT_EQ(column(folder / "logon.sqlite", "SELECT COUNT(*) FROM accounts"), std::vector<std::string> { "3" });
+    EXPECT_EQ(column(folder / "logon.sqlite", "SELECT COUNT(*) FROM accounts"), std::vector<std::string> { "4" });
     auto taken = store.value()->create_account(new_account(hostile[0]));
     ASSERT_TRUE(taken.is_error());
     EXPECT_EQ(taken.error().code, kqsrv::LogonStore::kAccountTaken);
@@ -151,9 +152,10 @@ TEST(LogonStore, a_schema_one_folder_gains_the_kept_private_rooms_and_keeps_its_
     }
     sqlite3* db = nullptr; // back to what a schema-1 server left
     ASSERT_EQ(sqlite3_open((folder / "logon.sqlite").c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(
-        sqlite3_exec(db, "DROP TABLE private_rooms; DROP TABLE running_hands; UPDATE schema_version SET version = 1",
-            nullptr, nullptr, nullptr),
+    ASSERT_EQ(sqlite3_exec(db,
+                  "DROP TABLE private_rooms; DROP TABLE running_hands; DROP INDEX rooms_by_open_key; "
+                  "ALTER TABLE rooms DROP COLUMN open_key; UPDATE schema_version SET version = 1",
+                  nullptr, nullptr, nullptr),
         SQLITE_OK);
     sqlite3_close(db);
 
@@ -161,7 +163,7 @@ TEST(LogonStore, a_schema_one_folder_gains_the_kept_private_rooms_and_keeps_its_
     ASSERT_FALSE(store.is_error()) << store.error().message;
     EXPECT_EQ(store.value()->find_account(user_id).value()->insure, 3);
     EXPECT_EQ(column(folder / "logon.sqlite", "SELECT version FROM schema_version ORDER BY version"),
-        (std::vector<std::string> { "1", "3" }));
+        (std::vector<std::string> { "1", "4" }));
 
     // Kept rooms: per server, replaced whole, dropped.
     ASSERT_FALSE(store.value()->keep_private_room({ 1, 110001, { 1, 2, 3 } }).is_error());
@@ -278,6 +280,77 @@ TEST(LogonStore, a_room_is_stored_whole_and_read_back_with_its_hands_in_order)
 } // namespace logontest
 
 namespace logontest {
+
+namespace {
+
+kqsrv::FinishedRoom keyed_hand(const std::string& key, bool first, std::vector<int> scores, std::vector<int> totals)
+{
+    kqsrv::FinishedRoom room;
+    room.room_num = 110001;
+    room.room_key = key;
+    room.first_hand = first;
+    for (std::size_t seat = 0; seat < totals.size(); ++seat)
+        room.players.push_back({ static_cast<std::uint32_t>(seat + 1), "玩家", totals[seat] });
+    kqsrv::FinishedHand hand;
+    hand.scores = std::move(scores);
+    const char replay[] = { 9, static_cast<char>(hand.scores[0]) };
+    hand.replay = datastream(replay, 2);
+    room.hands.push_back(std::move(hand));
+    return room;
+}
+
+} // namespace
+
+TEST(LogonStore, a_private_rooms_hands_go_into_one_record_and_old_records_stay_readable)
+{
+    engine::LogCapture capture;
+    std::filesystem::path folder = scratch_folder(test_name());
+    int old_id = 0;
+    {
+        auto store = kqsrv::LogonStore::open(folder, 100);
+        ASSERT_FALSE(store.is_error());
+        old_id = store.value()->store_finished_room(keyed_hand("", true, { 1, -1 }, { 1, -1 })).value();
+    }
+    sqlite3* db = nullptr; // back to what a schema-2 server left, with its record
+    ASSERT_EQ(sqlite3_open((folder / "logon.sqlite").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                  "DROP TABLE running_hands; DROP INDEX rooms_by_open_key; ALTER TABLE rooms DROP COLUMN open_key; "
+                  "DELETE FROM schema_version; INSERT INTO schema_version (version) VALUES (2)",
+                  nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    sqlite3_close(db);
+
+    auto store = kqsrv::LogonStore::open(folder, 100);
+    ASSERT_FALSE(store.is_error()) << store.error().message;
+    EXPECT_EQ(store.value()->schema_version().value(), 4);
+    auto old = store.value()->room(old_id);
+    ASSERT_FALSE(old.is_error());
+    ASSERT_TRUE(old.value());
+    EXPECT_EQ(old.value()->hands.size(), 1u);
+
+    // Two hands of room 1:110001, then the number's next room; another server's room of the same
+    // number and an unkeyed hand stay apart.
+    auto& s = *store.value();
+    int first = s.store_room_hand(keyed_hand("1:110001", true, { 3, -3 }, { 3, -3 })).value();
+    int other = s.store_room_hand(keyed_hand("2:110001", true, { 5, -5 }, { 5, -5 })).value();
+    EXPECT_EQ(s.store_room_hand(keyed_hand("1:110001", false, { -1, 1 }, { 2, -2 })).value(), first);
+    int unkeyed = s.store_room_hand(keyed_hand("", false, { 7, -7 }, { 7, -7 })).value();
+    int again = s.store_room_hand(keyed_hand("1:110001", true, { 4, -4 }, { 4, -4 })).value();
+    EXPECT_EQ(s.store_room_hand(keyed_hand("1:110001", false, { 1, -1 }, { 5, -5 })).value(), again);
+    EXPECT_EQ(std::set<int>({ old_id, first, other, unkeyed, again }).size(), 5u);
+
+    auto room = s.room(first);
+    ASSERT_TRUE(room.value());
+    ASSERT_EQ(room.value()->hands.size(), 2u);
+    EXPECT_EQ(room.value()->hands[0].scores, (std::vector<int> { 3, -3 }));
+    EXPECT_EQ(room.value()->hands[1].scores, (std::vector<int> { -1, 1 }));
+    EXPECT_EQ(room.value()->players[0].total_score, 2) << "the running total after the last hand";
+    EXPECT_EQ(s.room(again).value()->hands.size(), 2u);
+    EXPECT_EQ(s.room(other).value()->hands.size(), 1u);
+    auto listed = s.rooms_of_user(1, 10);
+    ASSERT_FALSE(listed.is_error());
+    EXPECT_EQ(listed.value().size(), 5u) << "each room once";
+}
 
 TEST(VerifiedPasswords, only_the_same_password_against_the_same_stored_hash_matches_while_fresh)
 {
