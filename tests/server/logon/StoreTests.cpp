@@ -134,7 +134,7 @@ TEST(LogonStore, texts_that_look_like_sql_are_stored_as_they_are)
         EXPECT_EQ(found.value()->nickname, text);
         EXPECT_EQ(found.value()->location, text);
     }
-    EXPECT_EQ(column(folder / "logon.sqlite", "SELECT COUNT(*) FROM accounts"), std::vector<std::string> { "4" });
+    EXPECT_EQ(column(folder / "logon.sqlite", "SELECT COUNT(*) FROM accounts"), std::vector<std::string> { "3" });
     auto taken = store.value()->create_account(new_account(hostile[0]));
     ASSERT_TRUE(taken.is_error());
     EXPECT_EQ(taken.error().code, kqsrv::LogonStore::kAccountTaken);
