@@ -160,15 +160,18 @@ TEST_F(RoomLife, a_dismiss_vote_is_decided_by_the_majority_or_at_its_time_out)
         std::vector<std::pair<int, std::uint8_t>> votes;
         bool dismissed;
         std::vector<std::uint32_t> refused; // as the table last hears it
+        // Only the time-out case may run out of time: on a slow machine a short time-out would let
+        // the silent agree before the last answer of the other cases arrives.
+        std::chrono::milliseconds vote_time;
     };
     const Case cases[] = {
-        { "three of four agree", { { 1, 1 }, { 2, 0 }, { 0, 1 }, { 3, 1 } }, true, {} },
-        { "two refuse", { { 2, 1 }, { 0, 0 }, { 3, 0 } }, false, { 0, 3 } },
-        { "the silent agree at the time-out", { { 1, 1 }, { 3, 0 } }, true, {} },
+        { "three of four agree", { { 1, 1 }, { 2, 0 }, { 0, 1 }, { 3, 1 } }, true, {}, 60s },
+        { "two refuse", { { 2, 1 }, { 0, 0 }, { 3, 0 } }, false, { 0, 3 }, 60s },
+        { "the silent agree at the time-out", { { 1, 1 }, { 3, 0 } }, true, {}, 300ms },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        start_rooms(60s, 300ms);
+        start_rooms(60s, c.vote_time);
         for (HandPlayer& p : players)
             p.answers = false;
         fill_room(std::string("oVote") + c.what[0] + c.what[4]);
