@@ -7,15 +7,17 @@
 // Source files: KQMJGameScence (start-up, states, turn), _Net (game messages and restore),
 // _Button (action row and table buttons), _CB (settlement), _Touch (picking and discarding).
 //
-// What the game scene base provides (requests to the game server, the room's rule bits, the
-// seated users, the hand-end notice to the game manager) is reached through the small "base
-// services" section below, so that the table runs the same whether it sits on a game server
-// link or on a test's handlers.
+// The table is a game scene: GameBase carries the game link (requests, readiness, talk), the
+// room's rule bits and the users at the table, whom CreatePlayer() puts on the four fixed seat
+// views. The game manager makes the one table through the KQGameTable registration
+// (registerGameTable()) and reuses it for every game.
 //
 // Timers: at most one warning timer and one automatic-action timer exist at a time; both go
 // with setCurrentPlayer, a sent action or discard, and defaultState. Main thread only.
 
 #include "GameLib/Game/FV/FvSingleton.h"
+#include "GameLib/Game/Game/GameBase.h"
+#include "GameLib/Game/Game/KQGameTable.h"
 #include "GameLib/Game/Game/KQMJ/CMD_KQMJ.h"
 #include "GameLib/Game/Game/KQMJ/KQMJPlayer.h"
 #include "GameLib/Game/Script/TimeManager.h"
@@ -28,7 +30,7 @@
 #include <memory>
 #include <string>
 
-class KQMJGameScence : public engine::Node, public TimeNode, public FvSingleton<KQMJGameScence> {
+class KQMJGameScence : public GameBase, public TimeNode, public FvSingleton<KQMJGameScence>, public KQGameTable {
 public:
     enum {
         KQMJ_STATE_FREE = 0,
@@ -46,34 +48,35 @@ public:
     KQMJGameScence(int iGameType, unsigned int dwOptionRule);
     ~KQMJGameScence() override;
 
+    // Makes the game manager create this table (variant 2, the manager's rules) for kind 310.
+    static void registerGameTable();
+
     bool init() override;
-    void EnterScence();
-    void HideAll();
+    void EnterScence() override;
+    void HideAll() override;
     bool isHZ() const { return m_iGameType == 2; }
     bool isTHJ() const { return m_iGameType == 3; }
 
-    // --- Base services --------------------------------------------------------------------
-    using SendHandler = std::function<void(uint16_t wSubCmdID, const void* pData, std::size_t wSize)>;
-    void setSendHandler(SendHandler kHandler) { m_kSendHandler = std::move(kHandler); }
-    void SendSocketData(uint16_t wSubCmdID, const void* pData, std::size_t wSize);
-    // The hand-end notice to the game manager, with its delay in seconds.
-    void setHandEndHandler(std::function<void(float)> kHandler) { m_kHandEndHandler = std::move(kHandler); }
-    void setOptionRule(unsigned int dwRule) { m_dwOptionRule = dwRule; }
-    unsigned int getOptionRule() const { return m_dwOptionRule; }
-    bool HaveOptionRule(int iBit) const { return iBit >= 0 && iBit < 32 && (m_dwOptionRule >> iBit) & 1u; }
-    // The private room's rule word (bit 16: birds counted per seat) and hands played.
+    // --- KQGameTable ----------------------------------------------------------------------
+    engine::Node* getTableNode() override { return this; }
+    IClientKernelSink* getKernelSink() override { return this; }
+    // Replay belongs to the replay screen of the table; this table alone replays nothing.
+    bool StartRecord(datastream kRecord) override;
+
+    // --- GameBase -------------------------------------------------------------------------
+    // A user at the table takes its seat view: the local user view 0, others by chair.
+    GamePlayer* CreatePlayer(IClientUserItem* pIClientUserItem) override;
+    // The four seats belong to the table and are reused; only a stray player goes back to the base.
+    void DeletePlayer(GamePlayer* pPlayer) override;
+    void OnEventUserStatus(GamePlayer* pPlayer) override;
+    using GameBase::OnEventUserStatus;
+    bool OnEventSceneMessage(uint8_t cbGameStatus, bool bLookonUser, void* pData, int iDataSize) override;
+    void upSelfPlayerInfo() override;
+    bool IsInGame() override;
+    bool BackKey() override;
+    // The room's private rule word (bit 16: birds counted per seat) and hands played.
     void setPrivateRule(unsigned int dwRule) { m_dwPrivateRule = dwRule; }
     void setPlayCount(int iCount) { m_iPlayCount = iCount; }
-    // Seats a user: the local user (by user id) to view 0, others by chair.
-    void setSelfUserID(uint32_t dwUserID) { m_dwSelfUserID = dwUserID; }
-    void CreatePlayer(const KQMJSeatUser& kUser);
-    void DeletePlayer() { }
-    void OnEventUserStatus(uint32_t dwUserID, uint8_t cbStatus);
-    bool OnEventGameMessage(uint16_t wSubCmdID, const void* pData, std::size_t wDataSize);
-    bool OnEventSceneMessage(uint8_t cbGameStatus, const void* pData, std::size_t wDataSize);
-    void upSelfPlayerInfo();
-    bool IsInGame();
-    bool BackKey();
 
     // --- State ----------------------------------------------------------------------------
     void setGameState(int iState) { m_iGameState = iState; }
@@ -84,6 +87,7 @@ public:
     int getCurrentChair() const { return m_iCurrentUser; }
     int getBankerChair() const { return m_iBankerUser; }
     KQMJPlayer* getPlayerByChairID(int iChair);
+    void registerNetCB();
     KQMJPlayer* getSelfPlayer() const { return m_pLocal; }
     KQMJPlayer* getPlayer(int iIdex) const { return m_pPlayer[iIdex].get(); }
     void upSelfFreeReadState();
@@ -148,17 +152,8 @@ public:
     void Button_HideSet(engine::Node* pNode, WidgetUserInfo* pUserInfo);
     void Button_SetBarSider1(engine::Node* pNode, WidgetUserInfo* pUserInfo);
     void Button_SetBarSider2(engine::Node* pNode, WidgetUserInfo* pUserInfo);
-    // The base's exit and its ready request (frame message, not a game sub command).
-    void setExitHandler(std::function<void()> kHandler) { m_kExitHandler = std::move(kHandler); }
-    void setReadyHandler(std::function<void()> kHandler) { m_kReadyHandler = std::move(kHandler); }
-    // The settlement's share button (a screenshot through the private-room overlay).
-    void setShareHandler(std::function<void()> kHandler) { m_kShareHandler = std::move(kHandler); }
 
     // --- Table talk (the sending side) -------------------------------------------------------
-    enum class TalkKind { File, String, Define, BiaoQing };
-    // The base's sendTalkFile / sendTalkString / sendTalkDefine / sendTalkBiaoQing, for a chair.
-    using TalkSender = std::function<void(TalkKind eKind, int iChair, const std::string& kText)>;
-    void setTalkSender(TalkSender kSender) { m_kTalkSender = std::move(kSender); }
     void initTalkList();
     void Button_TalkBegin(engine::Node* pNode, WidgetUserInfo* pUserInfo);
     void Button_TalkEnd(engine::Node* pNode, WidgetUserInfo* pUserInfo);
@@ -176,7 +171,6 @@ public:
     void setGameEndNiaoCardAni2(engine::Node* pNode, const uint8_t* pCards, int iCount, float& fTime);
     void Button_JieSuanStart(engine::Node* pNode, WidgetUserInfo* pUserInfo);
     void Button_JieSuanClose(engine::Node* pNode, WidgetUserInfo* pUserInfo);
-    void Button_JieSuanShare(engine::Node* pNode, WidgetUserInfo* pUserInfo);
 
     // --- Touch ----------------------------------------------------------------------------
     void initTouch();
@@ -194,12 +188,9 @@ private:
     void registerAction(const char* kName, void (KQMJGameScence::*pFunction)(engine::Node*, WidgetUserInfo*));
     void showHandAll();
     int chairToView(int iChair) const;
-    void sendReady();
-    void sendTalk(TalkKind eKind, const std::string& kText);
     void setCardImagic(engine::Node* pNode, int iCard, const std::string& kPrefix);
 
     int m_iGameType { 0 };
-    unsigned int m_dwOptionRule { 0 };
     unsigned int m_dwPrivateRule { 0 };
     int m_iGameState { KQMJ_STATE_FREE };
     int m_iBankerUser { 0 };
@@ -207,7 +198,6 @@ private:
     int m_iOutCardWaiteTime { kOutCardWaitTime };
     int m_iPlayCount { 0 };
     int m_iLeftCardCount { 0 };
-    uint32_t m_dwSelfUserID { 0 };
     uint8_t m_cbMultiple { 1 };
     uint8_t m_cbOption2 { 0 };
     KQMJPlayer* m_pLocal { nullptr };
@@ -215,12 +205,6 @@ private:
     engine::WeakPtr<engine::Node> m_pTouchCardNode;
     engine::Point m_kTouchCardPos {};
     engine::RefPtr<engine::EventListenerTouchOneByOne> m_pTouchListener;
-    SendHandler m_kSendHandler;
-    std::function<void(float)> m_kHandEndHandler;
-    std::function<void()> m_kExitHandler;
-    std::function<void()> m_kReadyHandler;
-    std::function<void()> m_kShareHandler;
-    TalkSender m_kTalkSender;
     int m_iWaringTimerID { 0 }; // 0 = none
     int m_iAutoTimerID { 0 }; // 0 = none
 };
