@@ -163,6 +163,8 @@ protected:
 
     void TearDown() override
     {
+        if (m_item)
+            m_item->SetClientKernelSink(nullptr);
         if (m_table) {
             m_table->clearInfo();
             m_table->remove_from_parent();
@@ -205,6 +207,10 @@ protected:
         m_server = std::make_unique<gametest::ScriptedGameServer>();
         m_item = static_cast<CServerItem*>(IServerItem::create());
         m_item->SetServerItemSink(&m_item_sink);
+        connect_link_again();
+    }
+    void connect_link_again()
+    {
         CGameServerItem record;
         record.m_GameServer.kindId = 310;
         record.m_GameServer.serverId = 12;
