@@ -4,6 +4,8 @@
 
 #include "TableFixture.h"
 
+#include "GameLib/Game/Game/IGameScenceHost.h"
+#include "GameLib/Game/Game/KQGameManager.h"
 #include "GameLib/Game/Game/UserInfo.h"
 
 #include <functional>
@@ -150,6 +152,62 @@ TEST_F(TableLink, a_hand_running_when_the_link_drops_is_restored_into_the_same_p
     EXPECT_EQ(m_table->getGameState(), KQMJGameScence::KQMJ_STATE_PLAYING);
     EXPECT_EQ(WidgetFun::getText(m_table.get(), "LastCardCout"), "54");
     EXPECT_TRUE(visible("TimeNode:TimePoint3")) << "chair 1 to play sits at view 3";
+}
+
+} // namespace
+
+namespace {
+
+// The scene manager as the game manager sees it: the node it is given goes under a root.
+class RootHost final : public IGameScenceHost {
+public:
+    explicit RootHost(engine::Node* root)
+        : m_root(root)
+    {
+    }
+    void addGameNode(engine::Node* node) override
+    {
+        ++added;
+        m_root->add_child(node);
+    }
+    void HideAll(engine::Node*) override { }
+    void InHomeScence() override { }
+    void ShowTopMsg(const std::string&) override { }
+    void ShowTopMsgByScript(const std::string&) override { }
+    void ShowNoticeMsgByScript(const std::string&) override { }
+    int added { 0 };
+
+private:
+    engine::Node* m_root;
+};
+
+TEST_F(Table, the_registered_table_is_made_once_by_the_game_manager_and_becomes_the_games_kernel_sink)
+{
+    // The game manager makes its own table: the fixture's goes first.
+    m_table->clearInfo();
+    m_table->remove_from_parent();
+    m_table = nullptr;
+    engine::ReleasePool::current().drain();
+
+    KQMJGameScence::registerGameTable();
+    RootHost host(&driver().scene());
+    {
+        KQGameManager manager(&host);
+        ASSERT_NE(manager.getGameTable(), nullptr);
+        auto* table = dynamic_cast<KQMJGameScence*>(manager.getGameTable());
+        ASSERT_NE(table, nullptr);
+        EXPECT_EQ(host.added, 1);
+        EXPECT_EQ(table->get_parent(), &driver().scene());
+        EXPECT_TRUE(table->isHZ()) << "the manager asks for the Hongzhong table";
+        EXPECT_EQ(KQMJGameScence::pInstance(), table);
+
+        EXPECT_EQ(manager.CreateGame(310), static_cast<IClientKernelSink*>(table));
+        EXPECT_TRUE(table->IsInGame()) << "entering the game shows the table";
+        EXPECT_EQ(manager.CreateGame(311), nullptr);
+        EXPECT_EQ(host.added, 1) << "one table for every game";
+        table->remove_from_parent();
+    }
+    KQGameTable::registerFactory(nullptr);
 }
 
 } // namespace
