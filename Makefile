@@ -1,7 +1,7 @@
 # The build targets behind the README's two commands: ./kqmj run and ./kqmj test install the
 # missing packages (make among them) and then call these. Each target installs what is missing,
 # configures and builds first.
-#   make run    build and start the desktop host
+#   make run    build, start kqmj-server in the background and the desktop window (tools/run-host.sh)
 #   make test   build and run the whole suite twice: normally (gcc, warnings as errors) and
 #               with AddressSanitizer + UndefinedBehaviorSanitizer (clang, fuzzers included)
 

@@ -10,6 +10,7 @@
 #include "engine/nodes/Scene.h"
 #include "engine/nodes/ui/EditBox.h"
 #include "engine/platform/Files.h"
+#include "engine/platform/InstallLayout.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -40,8 +41,9 @@ bool has_display()
     return false;
 }
 
-// Resource folders: those given, then $KQMJ_RESOURCES, ./resources and the source tree's
-// resources next to the build folder, whichever exist.
+// Resource folders: those given, then $KQMJ_RESOURCES, ./resources, the installed pack
+// (P/share/kqmj/resources for P/bin/kqmj-host) and the source tree's resources next to the build
+// folder, whichever exist.
 void add_resource_paths(const std::vector<std::string>& given)
 {
     std::vector<std::string> candidates = given;
@@ -49,6 +51,8 @@ void add_resource_paths(const std::vector<std::string>& given)
         candidates.emplace_back(env);
     candidates.emplace_back("resources");
     std::error_code error;
+    if (auto share = engine::install::share_dir())
+        candidates.push_back((*share / "resources").string());
     std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
     if (!error)
         candidates.push_back((exe.parent_path() / "../../resources").lexically_normal().string());
@@ -100,7 +104,11 @@ bool key_for_edit_box(const WindowEvent& event)
 
 class Loop {
 public:
-    Loop(const HostOptions& options, std::FILE* out) : m_options(options), m_out(out) {}
+    Loop(const HostOptions& options, std::FILE* out)
+        : m_options(options)
+        , m_out(out)
+    {
+    }
 
     int run(const HostHooks& hooks)
     {
@@ -131,12 +139,15 @@ public:
         if (director.running_scene() != first)
             director.run_with_scene(first);
 
-        const int limit = m_options.frames > 0 ? m_options.frames : (m_window ? 0 : HostOptions::default_headless_frames);
+        // A sign-in demonstration bounds itself by the clock, not by frames.
+        const int default_limit = m_window || m_options.sign_in_demo ? 0 : HostOptions::default_headless_frames;
+        const int limit = m_options.frames > 0 ? m_options.frames : default_limit;
         const bool paced = m_window || m_options.pace == HostOptions::Pace::WallClock;
         Clock::time_point last = Clock::now();
         Clock::time_point next = last;
         int frames = 0;
-        while (!m_quit && !director.is_quit_requested() && (limit == 0 || frames < limit)) {
+        std::optional<int> stopped_with;
+        while (!m_quit && !director.is_quit_requested() && !stopped_with && (limit == 0 || frames < limit)) {
             if (m_window)
                 handle_events(hooks);
             float dt = frame_seconds;
@@ -150,6 +161,8 @@ public:
             if (director.frame(dt, m_canvas.get())) {
                 ++frames;
                 report(frames);
+                if (hooks.after_frame)
+                    stopped_with = hooks.after_frame();
             }
             m_canvas->end_frame();
             if (m_window)
@@ -164,7 +177,7 @@ public:
             }
         }
         say("stopped after %d frames", frames);
-        int status = 0;
+        int status = stopped_with.value_or(0);
         if (!m_options.capture_path.empty()) {
             auto saved = engine::save_png(m_canvas->read_pixels(), m_options.capture_path);
             if (saved.is_error()) {
@@ -239,11 +252,14 @@ private:
             case WindowEvent::Kind::KeyDown:
             case WindowEvent::Kind::KeyUp:
                 if (event.key != engine::KeyCode::None)
-                    dispatcher.dispatch_key(event.key, event.kind == WindowEvent::Kind::KeyDown
-                                                           ? engine::EventKeyboard::Action::Pressed
-                                                           : engine::EventKeyboard::Action::Released);
+                    dispatcher.dispatch_key(event.key,
+                        event.kind == WindowEvent::Kind::KeyDown ? engine::EventKeyboard::Action::Pressed
+                                                                 : engine::EventKeyboard::Action::Released);
                 break;
             case WindowEvent::Kind::Text:
+                break;
+            case WindowEvent::Kind::Resized:
+                say("window %.0fx%.0f pixels", static_cast<double>(event.point.x), static_cast<double>(event.point.y));
                 break;
             case WindowEvent::Kind::Background:
                 if (hooks.enter_background)

@@ -16,6 +16,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <optional>
 
 namespace host {
 
@@ -33,6 +34,8 @@ struct HostHooks {
     // the frames stop and restart.
     std::function<void()> enter_background;
     std::function<void()> enter_foreground;
+    // After every frame drawn (headless or not): an exit status stops the run with it.
+    std::function<std::optional<int>()> after_frame;
 };
 
 // Runs until the window closes, the director is asked to end, or the frames ran out. Returns

@@ -1,6 +1,7 @@
 #include "host/HostOptions.h"
 
 #include "engine/cli/Checks.h"
+#include "engine/platform/InstallLayout.h"
 
 namespace host {
 
@@ -18,7 +19,12 @@ void declare_options(CLI::App& app, HostOptions& options)
         "--fast", [&] { options.pace = Options::Pace::AsFastAsPossible; }, "headless: do not wait for the 60 Hz clock");
     app.add_option("--capture", options.capture_path, "write the last frame as a PNG there when stopping");
     app.add_option("--resources", options.resource_paths, "search DIR for resources before the default folders");
-    app.add_option("--config", options.config_dir, "deployment settings (WeChat, servers)")->capture_default_str();
+    app.add_option("--config", options.config_dir,
+           "deployment settings (WeChat, servers); default ./config, else the installed settings")
+        ->each([&options](const std::string&) { options.config_given = true; });
+    app.add_flag("--sign-in", options.sign_in_demo,
+        "press the WeChat sign-in button once the logon screen shows, print the home screen and stop there "
+        "(1 when it does not come within 30 s)");
     app.add_flag_callback(
         "--gallery", [&] { options.first_scene = Options::FirstScene::Gallery; },
         "show the engine gallery instead of the module");
@@ -31,7 +37,10 @@ constexpr engine::cli::Declaration<HostOptions> kCommandLine { "kqmj-host",
 
 engine::Result<HostOptions> HostOptions::parse(int argc, char** argv)
 {
-    return engine::cli::parse_with(kCommandLine, engine::cli::arguments(argc, argv));
+    HostOptions options = TRY(engine::cli::parse_with(kCommandLine, engine::cli::arguments(argc, argv)));
+    if (!options.config_given)
+        options.config_dir = engine::install::default_config_dir();
+    return options;
 }
 
 } // namespace host

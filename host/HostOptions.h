@@ -23,10 +23,14 @@ struct HostOptions {
     // Writes the last frame as a PNG there when the host stops.
     std::string capture_path;
     FirstScene first_scene { FirstScene::Auto };
+    // --sign-in: press the WeChat button on the logon screen and stop on the home screen.
+    bool sign_in_demo { false };
     // Extra resource folders, searched first.
     std::vector<std::string> resource_paths;
     // Deployment settings folder (config/wechat.json, config/host-bridge.json, ...).
+    // Without --config: ./config when there is one, else the installed P/share/kqmj/config.
     std::string config_dir { "config" };
+    bool config_given { false };
     // --help: the usage to print instead of running.
     engine::cli::HelpRequest help;
 

@@ -8,8 +8,20 @@
 #include "engine/core/Log.h"
 #include "engine/nodes/Director.h"
 #include "engine/platform/Files.h"
+#include "engine/platform/Settings.h"
+
+#include "GameLib/Game/Script/SoundFun.h"
 
 namespace host {
+
+void apply_stored_volumes()
+{
+    // The settings panel stores the volumes but applies them only while it is open; a player
+    // who turned the music down expects it down from the first screen of the next start.
+    engine::Settings& settings = engine::Settings::shared();
+    SoundFun::Instance().SetSoundEffect(settings.get_float(effects_volume_key, default_volume));
+    SoundFun::Instance().SetSoundBackground(settings.get_float(music_volume_key, default_volume));
+}
 
 void Startup::decide()
 {
@@ -45,8 +57,10 @@ HostHooks Startup::hooks()
     HostHooks hooks;
     hooks.before_window = [this] {
         decide();
-        if (m_choice == Choice::Module)
+        if (m_choice == Choice::Module) {
             m_app.init_surface_attributes();
+            apply_stored_volumes();
+        }
     };
     hooks.first_scene = [this] { return first_scene(); };
     hooks.enter_background = [this] {

@@ -19,7 +19,10 @@ class Startup {
 public:
     enum class Choice { Undecided, Module, Gallery };
 
-    explicit Startup(const HostOptions& options) : m_options(options) {}
+    explicit Startup(const HostOptions& options)
+        : m_options(options)
+    {
+    }
 
     // Hooks for run_host; they refer to this object, which must outlive the run.
     HostHooks hooks();
@@ -37,5 +40,12 @@ private:
     Choice m_choice { Choice::Undecided };
     AppDelegate m_app;
 };
+
+// Sets the module's effect and music volumes from the stored settings ("SetBar1", "SetBar2",
+// 0.7 when never set), as the settings panel leaves them.
+void apply_stored_volumes();
+constexpr const char* effects_volume_key = "SetBar1";
+constexpr const char* music_volume_key = "SetBar2";
+constexpr float default_volume = 0.7f;
 
 } // namespace host

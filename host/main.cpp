@@ -4,7 +4,10 @@
 #include "host/FirstScene.h"
 #include "host/HostLoop.h"
 #include "host/HostOptions.h"
+#include "host/SignInDemo.h"
 #include "host/Startup.h"
+
+#include <optional>
 
 int main(int argc, char** argv)
 {
@@ -15,6 +18,11 @@ int main(int argc, char** argv)
     host::HostHooks hooks = startup.hooks();
     const std::string config_dir = options.value().config_dir;
     hooks.install_services = [config_dir] { host::install_host_services(config_dir); };
+    std::optional<host::SignInDemo> demo;
+    if (options.value().sign_in_demo) {
+        demo.emplace(stdout);
+        hooks.after_frame = [&demo] { return demo->after_frame(); };
+    }
     int status = host::run_host(options.value(), hooks);
     host::uninstall_host_services();
     return status;

@@ -1,5 +1,7 @@
 #include "engine/backend/SdlCanvas.h"
 
+#include "engine/backend/SdlScaledCopies.h"
+
 #include "engine/core/Macros.h"
 #include "engine/core/Ref.h"
 #include "engine/media/Texture.h"
@@ -30,7 +32,23 @@ struct TextureDeleter {
 struct Upload {
     WeakPtr<Texture> source;
     std::unique_ptr<SDL_Texture, TextureDeleter> texture;
+    bool opaque { false }; // every pixel has full alpha
 };
+
+bool fully_opaque(const Image& image)
+{
+    for (std::size_t i = 3; i < image.pixels.size(); i += 4)
+        if (image.pixels[i] != 255)
+            return false;
+    return true;
+}
+
+// Opaque pixels need no blending unless the tint makes them see-through: SDL then copies rows
+// instead of blending every pixel. A queued draw keeps the mode it was queued with.
+void choose_blend(SDL_Texture* texture, bool opaque, Color4B tint)
+{
+    SDL_SetTextureBlendMode(texture, opaque && tint.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+}
 
 SDL_Color to_sdl(Color4B c)
 {
@@ -44,12 +62,13 @@ struct SdlCanvas::Native {
     std::unique_ptr<SDL_Renderer, RendererDeleter> renderer;
     std::unordered_map<const Texture*, Upload> uploads;
     std::vector<SDL_Vertex> vertices; // reused, so an idle frame allocates nothing
+    std::unique_ptr<SdlScaledCopies> scaled;
 
-    SDL_Texture* upload(const Texture& texture)
+    const Upload* upload(const Texture& texture)
     {
         auto it = uploads.find(&texture);
         if (it != uploads.end() && it->second.source.get() == &texture)
-            return it->second.texture.get();
+            return &it->second;
         if (it != uploads.end())
             uploads.erase(it); // a dead texture's upload at a reused address
 
@@ -59,12 +78,10 @@ struct SdlCanvas::Native {
         ENGINE_FAIL_IF(!created, nullptr, "RENDER: cannot upload texture '%s' (%dx%d): %s", texture.key().c_str(),
                        image.width, image.height, SDL_GetError());
         SDL_UpdateTexture(created, nullptr, image.pixels.data(), image.width * 4);
-        SDL_SetTextureBlendMode(created, SDL_BLENDMODE_BLEND);
         // The canvas holds no reference: the handle only observes the texture's life.
         Upload entry { WeakPtr<Texture>(const_cast<Texture*>(&texture)),
-                       std::unique_ptr<SDL_Texture, TextureDeleter>(created) };
-        uploads.emplace(&texture, std::move(entry));
-        return created;
+                       std::unique_ptr<SDL_Texture, TextureDeleter>(created), fully_opaque(image) };
+        return &uploads.emplace(&texture, std::move(entry)).first->second;
     }
 
     void drop_dead_uploads()
@@ -90,6 +107,7 @@ Result<std::unique_ptr<SdlCanvas>> SdlCanvas::create(Size design, int pixels_wid
     if (!native->renderer)
         return Error::with_message(std::string("RENDER: cannot create the software renderer: ") + SDL_GetError());
     SDL_SetRenderDrawBlendMode(native->renderer.get(), SDL_BLENDMODE_BLEND);
+    native->scaled = std::make_unique<SdlScaledCopies>(native->renderer.get());
     return std::unique_ptr<SdlCanvas>(new SdlCanvas(design, pixels_wide, pixels_high, std::move(native)));
 }
 
@@ -106,6 +124,7 @@ SdlCanvas::SdlCanvas(Size design, int pixels_wide, int pixels_high, std::unique_
 SdlCanvas::~SdlCanvas()
 {
     // Textures belong to the renderer: destroy them first.
+    m_native->scaled.reset();
     m_native->uploads.clear();
 }
 
@@ -117,6 +136,7 @@ Vec2 SdlCanvas::to_pixels(Vec2 world) const
 void SdlCanvas::begin_frame(Color4B clear)
 {
     m_native->drop_dead_uploads();
+    m_native->scaled->begin_frame();
     m_clips.clear();
     apply_clip();
     SDL_Renderer* renderer = m_native->renderer.get();
@@ -164,12 +184,20 @@ void SdlCanvas::draw_texture(const Texture& texture, const Rect& source, const R
         ny0 = d.min_y() + (sy0 - source.min_y()) * fy;
         ny1 = d.min_y() + (sy1 - source.min_y()) * fy;
     }
+    const Upload* upload = m_native->upload(texture);
+    if (!upload)
+        return;
+    SDL_Texture* uploaded = upload->texture.get();
+    // Upright and unflipped in pixels: a rectangle copy, which SDL blends without its
+    // per-pixel triangle setup, and unscaled whenever the size matches or a scaled copy exists.
+    if (!flip_x && !flip_y && world.b == 0.0f && world.c == 0.0f && world.a > 0.0f && world.d > 0.0f
+        && copy_rect(texture, uploaded, upload->opaque, { sx0, sy0, sx1, sy1 }, to_pixels(world.apply({ nx0, ny1 })),
+                     to_pixels(world.apply({ nx1, ny0 })), tint))
+        return;
+
     const float u_left = (flip_x ? sx1 : sx0) / tw, u_right = (flip_x ? sx0 : sx1) / tw;
     const float v_top = (flip_y ? sy1 : sy0) / th, v_bottom = (flip_y ? sy0 : sy1) / th;
-
-    SDL_Texture* uploaded = m_native->upload(texture);
-    if (!uploaded)
-        return;
+    choose_blend(uploaded, upload->opaque, tint);
     SDL_SetTextureScaleMode(uploaded, texture.mag_filter() == Texture::Filter::Nearest ? SDL_ScaleModeNearest
                                                                                        : SDL_ScaleModeLinear);
     const SDL_Color color = to_sdl(tint);
@@ -189,6 +217,49 @@ void SdlCanvas::draw_texture(const Texture& texture, const Rect& source, const R
     ++m_draw_calls;
 }
 
+bool SdlCanvas::copy_rect(const Texture& texture, SDL_Texture* uploaded, bool opaque, const SourceEdges& source,
+                          Vec2 top_left, Vec2 bottom_right, Color4B tint)
+{
+    // Whole texels only; a fractional source (a sub-texel scroll) keeps the textured quad.
+    if (std::floor(source.x0) != source.x0 || std::floor(source.y0) != source.y0
+        || std::floor(source.x1) != source.x1 || std::floor(source.y1) != source.y1)
+        return false;
+    const float w = bottom_right.x - top_left.x, h = bottom_right.y - top_left.y;
+    if (w < 1.0f || h < 1.0f)
+        return false;
+    // Truncated as SDL truncates the rectangle it finds in a textured quad, so pixels land
+    // where the quad put them.
+    const SDL_Rect to { static_cast<int>(top_left.x), static_cast<int>(top_left.y), static_cast<int>(w),
+                        static_cast<int>(h) };
+    if (to.x >= m_pixels_wide || to.y >= m_pixels_high || to.x + to.w <= 0 || to.y + to.h <= 0)
+        return true; // off the surface: nothing to draw
+    const SDL_Rect from { static_cast<int>(source.x0), static_cast<int>(source.y0),
+                          static_cast<int>(source.x1 - source.x0), static_cast<int>(source.y1 - source.y0) };
+    SDL_Texture* drawn = uploaded;
+    const SDL_Rect* drawn_from = &from;
+    if (from.w != to.w || from.h != to.h) {
+        drawn = m_native->scaled->copy_for({ &texture, from.x, from.y, from.w, from.h, to.w, to.h,
+                                             texture.mag_filter() != Texture::Filter::Nearest });
+        if (!drawn)
+            return false;
+        drawn_from = nullptr;
+    }
+    choose_blend(drawn, opaque, tint);
+    const bool tinted = tint.r != 255 || tint.g != 255 || tint.b != 255 || tint.a != 255;
+    if (tinted) {
+        SDL_SetTextureColorMod(drawn, tint.r, tint.g, tint.b);
+        SDL_SetTextureAlphaMod(drawn, tint.a);
+    }
+    if (SDL_RenderCopy(m_native->renderer.get(), drawn, drawn_from, &to) != 0)
+        log_format(LogLevel::Warning, "RENDER: copy of '%s' refused: %s", texture.key().c_str(), SDL_GetError());
+    if (tinted) { // the queued copy keeps its colour; the texture goes back untinted for the next draw
+        SDL_SetTextureColorMod(drawn, 255, 255, 255);
+        SDL_SetTextureAlphaMod(drawn, 255);
+    }
+    ++m_draw_calls;
+    return true;
+}
+
 void SdlCanvas::draw_texture_triangles(const Texture& texture, const Vec2* points, const Vec2* uvs,
                                        std::size_t count, const AffineTransform& world, Color4B tint)
 {
@@ -197,9 +268,11 @@ void SdlCanvas::draw_texture_triangles(const Texture& texture, const Vec2* point
     count -= count % 3;
     if (tw <= 0.0f || th <= 0.0f || tint.a == 0 || count == 0 || !points || !uvs)
         return;
-    SDL_Texture* uploaded = m_native->upload(texture);
-    if (!uploaded)
+    const Upload* upload = m_native->upload(texture);
+    if (!upload)
         return;
+    SDL_Texture* uploaded = upload->texture.get();
+    choose_blend(uploaded, upload->opaque, tint);
     const SDL_Color color = to_sdl(tint);
     m_native->vertices.clear();
     for (std::size_t i = 0; i < count; ++i) {
@@ -310,6 +383,11 @@ Image SdlCanvas::read_pixels()
 std::size_t SdlCanvas::upload_count() const
 {
     return m_native->uploads.size();
+}
+
+std::size_t SdlCanvas::scaled_copy_count() const
+{
+    return m_native->scaled->count();
 }
 
 void* SdlCanvas::native_surface() const

@@ -24,6 +24,8 @@
 #include <memory>
 #include <vector>
 
+struct SDL_Texture;
+
 namespace engine::backend {
 
 class SdlCanvas final : public Canvas {
@@ -61,6 +63,8 @@ public:
 
     // Number of textures currently uploaded (for tests and statistics).
     std::size_t upload_count() const;
+    // Number of pre-scaled sprite copies kept (sprites drawn upright at another size than their own).
+    std::size_t scaled_copy_count() const;
     // Drawing calls made since begin_frame (textured quads and fills).
     std::size_t draw_calls() const { return m_draw_calls; }
 
@@ -73,7 +77,15 @@ private:
         int x { 0 }, y { 0 }, w { 0 }, h { 0 };
     };
 
+    struct SourceEdges {
+        float x0, y0, x1, y1; // texture pixels, y down
+    };
+
     SdlCanvas(Size design, int pixels_wide, int pixels_high, std::unique_ptr<Native> native);
+    // Draws an upright, unflipped sprite as a rectangle copy; false when it must be drawn as a
+    // textured quad instead.
+    bool copy_rect(const Texture& texture, SDL_Texture* uploaded, bool opaque, const SourceEdges& source,
+                   Vec2 top_left, Vec2 bottom_right, Color4B tint);
     // Design point (world space) to surface pixel (y down).
     Vec2 to_pixels(Vec2 world) const;
     void apply_clip();

@@ -18,21 +18,33 @@ KeyCode engine_key(SDL_Keycode key)
     case SDLK_ESCAPE:
     case SDLK_AC_BACK:
         return KeyCode::Back;
-    case SDLK_BACKSPACE: return KeyCode::Backspace;
-    case SDLK_TAB: return KeyCode::Tab;
+    case SDLK_BACKSPACE:
+        return KeyCode::Backspace;
+    case SDLK_TAB:
+        return KeyCode::Tab;
     case SDLK_RETURN:
     case SDLK_KP_ENTER:
         return KeyCode::Enter;
-    case SDLK_SPACE: return KeyCode::Space;
-    case SDLK_DELETE: return KeyCode::Delete;
-    case SDLK_LEFT: return KeyCode::Left;
-    case SDLK_RIGHT: return KeyCode::Right;
-    case SDLK_UP: return KeyCode::Up;
-    case SDLK_DOWN: return KeyCode::Down;
-    case SDLK_HOME: return KeyCode::Home;
-    case SDLK_END: return KeyCode::End;
-    case SDLK_MENU: return KeyCode::Menu;
-    default: return KeyCode::None;
+    case SDLK_SPACE:
+        return KeyCode::Space;
+    case SDLK_DELETE:
+        return KeyCode::Delete;
+    case SDLK_LEFT:
+        return KeyCode::Left;
+    case SDLK_RIGHT:
+        return KeyCode::Right;
+    case SDLK_UP:
+        return KeyCode::Up;
+    case SDLK_DOWN:
+        return KeyCode::Down;
+    case SDLK_HOME:
+        return KeyCode::Home;
+    case SDLK_END:
+        return KeyCode::End;
+    case SDLK_MENU:
+        return KeyCode::Menu;
+    default:
+        return KeyCode::None;
     }
 }
 
@@ -62,18 +74,22 @@ Result<std::unique_ptr<Window>> Window::open(const std::string& title, Size desi
     SDL_Rect usable;
     if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
         float fit = std::min({ 1.0f, 0.9f * static_cast<float>(usable.w) / design.width,
-                               0.9f * static_cast<float>(usable.h) / design.height });
+            0.9f * static_cast<float>(usable.h) / design.height });
         width = std::max(1, static_cast<int>(std::lround(design.width * fit)));
         height = std::max(1, static_cast<int>(std::lround(design.height * fit)));
     }
-    native->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                      SDL_WINDOW_RESIZABLE);
+    native->window = SDL_CreateWindow(
+        title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, SDL_WINDOW_RESIZABLE);
     if (!native->window)
         return Error::with_message(std::string("WINDOW: cannot open a window: ") + SDL_GetError());
     return std::unique_ptr<Window>(new Window(design, std::move(native)));
 }
 
-Window::Window(Size design, std::unique_ptr<Native> native) : m_design(design), m_native(std::move(native)) {}
+Window::Window(Size design, std::unique_ptr<Native> native)
+    : m_design(design)
+    , m_native(std::move(native))
+{
+}
 
 Window::~Window() = default;
 
@@ -148,17 +164,20 @@ void Window::poll_events(std::vector<WindowEvent>& out)
         case SDL_MOUSEBUTTONDOWN:
             if (event.button.button == SDL_BUTTON_LEFT && !m_left_down) {
                 m_left_down = true;
-                out.push_back({ WindowEvent::Kind::TouchDown, to_design(event.button.x, event.button.y), KeyCode::None, {} });
+                out.push_back(
+                    { WindowEvent::Kind::TouchDown, to_design(event.button.x, event.button.y), KeyCode::None, {} });
             }
             break;
         case SDL_MOUSEMOTION:
             if (m_left_down)
-                out.push_back({ WindowEvent::Kind::TouchMove, to_design(event.motion.x, event.motion.y), KeyCode::None, {} });
+                out.push_back(
+                    { WindowEvent::Kind::TouchMove, to_design(event.motion.x, event.motion.y), KeyCode::None, {} });
             break;
         case SDL_MOUSEBUTTONUP:
             if (event.button.button == SDL_BUTTON_LEFT && m_left_down) {
                 m_left_down = false;
-                out.push_back({ WindowEvent::Kind::TouchUp, to_design(event.button.x, event.button.y), KeyCode::None, {} });
+                out.push_back(
+                    { WindowEvent::Kind::TouchUp, to_design(event.button.x, event.button.y), KeyCode::None, {} });
             }
             break;
         case SDL_KEYDOWN:
@@ -167,7 +186,7 @@ void Window::poll_events(std::vector<WindowEvent>& out)
                 break;
             const SDL_Keycode key = event.key.keysym.sym;
             out.push_back({ event.type == SDL_KEYDOWN ? WindowEvent::Kind::KeyDown : WindowEvent::Kind::KeyUp, {},
-                            engine_key(key), SDL_GetKeyName(key) });
+                engine_key(key), SDL_GetKeyName(key) });
             break;
         }
         case SDL_WINDOWEVENT:
@@ -175,6 +194,10 @@ void Window::poll_events(std::vector<WindowEvent>& out)
                 out.push_back({ WindowEvent::Kind::Background, {}, KeyCode::None, {} });
             else if (event.window.event == SDL_WINDOWEVENT_RESTORED)
                 out.push_back({ WindowEvent::Kind::Foreground, {}, KeyCode::None, {} });
+            else if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                out.push_back({ WindowEvent::Kind::Resized,
+                    { static_cast<float>(event.window.data1), static_cast<float>(event.window.data2) }, KeyCode::None,
+                    {} });
             break;
         case SDL_TEXTINPUT:
             out.push_back({ WindowEvent::Kind::Text, {}, KeyCode::None, event.text.text });

@@ -23,9 +23,10 @@ namespace engine::backend {
 
 struct WindowEvent {
     // Background: the window was minimised (nothing is seen); Foreground: it came back.
-    enum class Kind { Quit, TouchDown, TouchMove, TouchUp, KeyDown, KeyUp, Text, Background, Foreground };
+    // Resized: the window's size changed; the letterbox follows it from the next event on.
+    enum class Kind { Quit, TouchDown, TouchMove, TouchUp, KeyDown, KeyUp, Text, Background, Foreground, Resized };
     Kind kind { Kind::Quit };
-    Vec2 point;       // touch kinds: design points
+    Vec2 point; // touch kinds: design points; Resized: the new size in pixels
     KeyCode key { KeyCode::None }; // key kinds
     std::string text; // Text: the UTF-8 typed; key kinds: the key's name
 };

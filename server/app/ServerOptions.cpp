@@ -1,6 +1,7 @@
 #include "server/app/ServerOptions.h"
 
 #include "engine/cli/Checks.h"
+#include "engine/platform/InstallLayout.h"
 
 namespace kqsrv {
 
@@ -18,17 +19,21 @@ void declare_options(CLI::App& app, ServerOptions& options)
     app.add_option("--game-server-id", options.game_server_id, "game server id (default: <config>/game.json)")
         ->check(CLI::Range(1, 65535));
     app.add_option("--game-type", options.game_type,
-                   "game server type: 0 an ordinary room (quick sit), 8 private rooms (default: <config>/game.json)")
+           "game server type: 0 an ordinary room (quick sit), 8 private rooms (default: <config>/game.json)")
         ->check(CLI::IsMember({ 0, 8 }));
+    app.add_option("--bots", options.bots,
+                   "fill a private room's empty chairs with server bots this many seconds after its creation")
+        ->check(engine::cli::non_negative);
+    app.add_option("--seed", options.seed, "seed of the game server's walls (default: the system's random source)");
     app.add_option("--oauth-port", options.oauth_port, "WeChat OAuth stub port (http)")->check(listen_port);
     app.add_option("--oauth-tls-port", options.oauth_tls_port, "WeChat OAuth stub port (https)")->check(listen_port);
     // Without either, and with no pair in <config>/tls/, https makes a throw-away pair in <data>/tls/.
     auto given = [&options](const std::string&) { options.tls_files_given = true; };
     app.add_option("--tls-cert", options.tls_certificate,
-                   "https certificate (default: <config>/tls/oauth.crt, else a throw-away <data>/tls/oauth.crt)")
+           "https certificate (default: <config>/tls/oauth.crt, else a throw-away <data>/tls/oauth.crt)")
         ->each(given);
     app.add_option("--tls-key", options.tls_key,
-                   "https key (default: <config>/tls/oauth.key, else a throw-away <data>/tls/oauth.key)")
+           "https key (default: <config>/tls/oauth.key, else a throw-away <data>/tls/oauth.key)")
         ->each(given);
     app.add_option("--config", options.config_dir, "deployment settings folder; its cipher.json sets the cipher")
         ->capture_default_str()
@@ -49,6 +54,14 @@ std::string ServerOptions::usage()
 engine::Result<ServerOptions> ServerOptions::parse(const std::vector<std::string>& arguments)
 {
     ServerOptions options = TRY(engine::cli::parse_with(kCommandLine, arguments));
+    if (!options.config_given) {
+        // An installed server runs from anywhere: its own settings stand in for ./config.
+        std::string found = engine::install::default_config_dir();
+        if (found != options.config_dir) {
+            options.config_dir = found;
+            options.config_given = true;
+        }
+    }
     if (options.tls_certificate.empty())
         options.tls_certificate = options.config_dir + "/tls/oauth.crt";
     if (options.tls_key.empty())

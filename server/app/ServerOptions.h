@@ -5,6 +5,7 @@
 
 #include "engine/cli/CommandLine.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +19,8 @@ struct ServerOptions {
     std::optional<int> game_port; // --game-port N (0 = a free port)
     std::optional<int> game_server_id; // --game-server-id ID (default: config/game.json)
     std::optional<int> game_type; // --game-type 0|8 (default: config/game.json)
+    std::optional<int> bots; // --bots SECONDS: server bots fill a private room's empty chairs (off)
+    std::optional<std::uint64_t> seed; // --seed N: reproducible walls (default: the system's random source)
     std::string tls_certificate; // --tls-cert FILE (default <config>/tls/oauth.crt)
     std::string tls_key; // --tls-key FILE (default <config>/tls/oauth.key)
     // Whether --tls-cert or --tls-key was given: only a pair left to the defaults may be replaced

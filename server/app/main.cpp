@@ -94,6 +94,9 @@ int main(int argc, char** argv)
             launch.server_id = static_cast<std::uint16_t>(*options.game_server_id);
         if (options.game_type)
             launch.server_type = static_cast<std::uint16_t>(*options.game_type);
+        if (options.bots)
+            launch.bots = std::chrono::seconds(*options.bots);
+        launch.seed = options.seed;
         launch.store = store;
         launch.tables = tables;
         auto started = kqsrv::game::launch_game_server(launch);

@@ -91,7 +91,9 @@ bool Session::send(std::uint16_t main, std::uint16_t sub, std::span<const std::u
         m_out_sent = 0;
     }
     bool encoded = encode_packet(m_server.m_tables, m_cipher, main, sub, payload, m_out);
-    m_server.update_interest(*this);
+    // Written at the end of the loop iteration, together with everything else queued for this
+    // session meanwhile: one write for a burst of broadcasts instead of one per message.
+    m_server.schedule_flush(*this);
     return encoded;
 }
 
@@ -103,7 +105,7 @@ bool Session::send(std::uint16_t main, std::uint16_t sub, const void* data, std:
 void Session::close()
 {
     m_closing = true;
-    m_server.update_interest(*this);
+    m_server.schedule_flush(*this);
 }
 
 // --- Server ---
@@ -125,7 +127,9 @@ Server::~Server()
 {
     stop();
     for (auto& [id, session] : m_sessions)
-        ::close(session->m_fd);
+        if (session->m_fd >= 0)
+            ::close(session->m_fd);
+    m_to_flush.clear();
     m_sessions.clear();
     for (int fd : { m_listen_fd, m_epoll_fd, m_wake_fd }) {
         if (fd >= 0)
@@ -300,7 +304,7 @@ engine::Result<void> Server::run()
             drop_silent(now);
             m_next_silence_sweep = now + silence_sweep_interval(m_config.silence_timeout);
         }
-        reap();
+        reap(); // writes everything this iteration queued
     }
     // A clean stop closes every session (their peers see the connection end).
     run_posted();
@@ -422,8 +426,42 @@ bool Server::dispatch(Session& session, const Packet& packet)
     return accepted && !session.m_dead && !session.m_closing;
 }
 
+SessionId Server::open_detached(std::string peer)
+{
+    SessionId id = m_next_id++;
+    auto session = std::unique_ptr<Session>(new Session(*this, id, -1, std::move(peer)));
+    Session& ref = *session;
+    ref.m_cipher.keyed = true;
+    ref.m_last_heard = std::chrono::steady_clock::now();
+    m_sessions.emplace(id, std::move(session));
+    ++m_accepted;
+    m_session_count = m_sessions.size();
+    if (m_on_open)
+        m_on_open(ref);
+    return id;
+}
+
+bool Server::deliver(SessionId id, std::uint16_t main, std::uint16_t sub, std::span<const std::uint8_t> payload)
+{
+    Session* session = find(id);
+    if (!session || session->m_dead || session->m_closing)
+        return false;
+    return dispatch(*session, Packet { main, sub, payload });
+}
+
+void Server::settle()
+{
+    run_posted();
+    reap();
+}
+
 void Server::update_interest(Session& session)
 {
+    if (session.m_fd < 0) {
+        session.m_out.clear(); // a detached session: nobody reads what it is sent
+        session.m_out_sent = 0;
+        return;
+    }
     bool want = session.m_out_sent < session.m_out.size();
     if (want == session.m_want_write || session.m_dead)
         return;
@@ -434,8 +472,36 @@ void Server::update_interest(Session& session)
         session.m_want_write = want;
 }
 
+void Server::schedule_flush(Session& session)
+{
+    if (session.m_flush_pending)
+        return;
+    session.m_flush_pending = true;
+    m_to_flush.push_back(&session);
+}
+
+void Server::flush_scheduled()
+{
+    // A flush queues nothing new, but swap anyway so the list is never walked while it grows.
+    std::vector<Session*> sessions;
+    sessions.swap(m_to_flush);
+    for (Session* session : sessions) {
+        session->m_flush_pending = false;
+        // A session waiting for EPOLLOUT is written when the socket has room again.
+        if (!session->m_dead && !session->m_want_write)
+            flush_session(*session);
+    }
+    sessions.clear();
+    if (m_to_flush.empty())
+        m_to_flush.swap(sessions); // keeps the capacity for the next iteration
+}
+
 void Server::flush_session(Session& session)
 {
+    if (session.m_fd < 0) {
+        update_interest(session); // a detached session drops what it is sent
+        return;
+    }
     while (session.m_out_sent < session.m_out.size()) {
         ssize_t n = ::send(session.m_fd, session.m_out.data() + session.m_out_sent,
             session.m_out.size() - session.m_out_sent, MSG_NOSIGNAL);
@@ -484,24 +550,27 @@ void Server::run_posted()
 void Server::reap()
 {
     // Queued bytes go out first on a graceful close; whatever the socket takes now is written.
-    for (auto& [id, session] : m_sessions) {
-        if (!session->m_dead && session->m_out_sent < session->m_out.size())
-            flush_session(*session);
-    }
+    flush_scheduled();
     for (auto it = m_sessions.begin(); it != m_sessions.end();) {
         Session& session = *it->second;
         bool drained = session.m_out_sent >= session.m_out.size();
         if (session.m_dead || (session.m_closing && drained)) {
             if (m_on_close)
                 m_on_close(session);
-            ::epoll_ctl(m_epoll_fd, EPOLL_CTL_DEL, session.m_fd, nullptr);
-            ::close(session.m_fd);
-            m_by_fd.erase(session.m_fd);
+            // A close callback may have touched this session (or one reaped after it) again.
+            if (session.m_flush_pending)
+                std::erase(m_to_flush, &session);
+            if (session.m_fd >= 0) {
+                ::epoll_ctl(m_epoll_fd, EPOLL_CTL_DEL, session.m_fd, nullptr);
+                ::close(session.m_fd);
+                m_by_fd.erase(session.m_fd);
+            }
             it = m_sessions.erase(it);
         } else {
             ++it;
         }
     }
+    flush_scheduled(); // what the close callbacks sent to the sessions that stay
     m_session_count = m_sessions.size();
 }
 

@@ -85,7 +85,8 @@ private:
     std::size_t m_out_sent { 0 };
     bool m_closing { false }; // close after the queue drains
     bool m_dead { false }; // close now
-    bool m_want_write { false };
+    bool m_want_write { false }; // EPOLLOUT armed: a write came up short
+    bool m_flush_pending { false }; // listed in the server's m_to_flush
     std::uint32_t m_heartbeats { 0 };
     std::chrono::steady_clock::time_point m_last_heard; // the accept, then the last bytes read
     std::any m_user_data;
@@ -131,6 +132,16 @@ public:
     // Ends the loop and closes every session; joins the thread of start(). Any thread.
     void stop();
 
+    // Sessions without a socket, for drivers (fuzzers) that feed the handlers directly, on the
+    // thread that owns the server while no loop runs. A detached session opens as an accept opens
+    // one and is keyed at once; what it is sent is enciphered as usual and then dropped. deliver()
+    // hands one message to the same dispatch a read does (false: the session is gone or closes);
+    // settle() does what the loop does between reads: the posted functions, then closing the
+    // sessions that are done.
+    SessionId open_detached(std::string peer);
+    bool deliver(SessionId id, std::uint16_t main, std::uint16_t sub, std::span<const std::uint8_t> payload);
+    void settle();
+
 private:
     friend class Session;
     explicit Server(ServerConfig config);
@@ -139,6 +150,10 @@ private:
     void read_session(Session& session);
     void flush_session(Session& session);
     void update_interest(Session& session);
+    // Marks a session for the write at the end of the loop iteration.
+    void schedule_flush(Session& session);
+    // Writes what every scheduled session has queued, each in as few calls as the socket allows.
+    void flush_scheduled();
     bool dispatch(Session& session, const Packet& packet);
     void send_heartbeats();
     void drop_silent(std::chrono::steady_clock::time_point now);
@@ -162,6 +177,9 @@ private:
     SessionCallback m_on_close;
     std::unordered_map<SessionId, std::unique_ptr<Session>> m_sessions;
     std::unordered_map<int, SessionId> m_by_fd;
+    // Sessions with bytes queued (or a close) since the last flush; sessions are only reaped
+    // after the flush, so the pointers stay valid.
+    std::vector<Session*> m_to_flush;
     SessionId m_next_id { 1 };
     std::atomic<std::size_t> m_session_count { 0 };
     std::atomic<std::uint64_t> m_accepted { 0 };

@@ -44,6 +44,23 @@ engine::Result<void> read_seconds(const rapidjson::Value& object, const char* ke
     return {};
 }
 
+// The turn clock and the bots' pace. "bot_delay_ms" is [low, high].
+engine::Result<void> read_table_play(const rapidjson::Value& root, TablePlay& play, std::string_view origin)
+{
+    TRY(read_seconds(root, "turn_seconds", play.turn_time, 0.05, 600.0, origin));
+    TRY(read_seconds(root, "trustee_seconds", play.trustee_time, 0.0, 60.0, origin));
+    auto delay = root.FindMember("bot_delay_ms");
+    if (delay == root.MemberEnd())
+        return {};
+    const rapidjson::Value& range = delay->value;
+    if (!range.IsArray() || range.Size() != 2 || !range[0].IsInt() || !range[1].IsInt() || range[0].GetInt() < 0
+        || range[1].GetInt() < range[0].GetInt() || range[1].GetInt() > 60000)
+        return bad_value(origin, "bot_delay_ms", "[low, high] milliseconds, 0 <= low <= high <= 60000");
+    play.bot_delay_low = std::chrono::milliseconds(range[0].GetInt());
+    play.bot_delay_high = std::chrono::milliseconds(range[1].GetInt());
+    return {};
+}
+
 } // namespace
 
 engine::Result<GameSettings> parse_game_settings(std::string_view json, std::string_view origin)
@@ -66,6 +83,8 @@ engine::Result<GameSettings> parse_game_settings(std::string_view json, std::str
     // The client closes a link that is quiet for 15 s.
     TRY(read_seconds(root, "heartbeat_seconds", settings.heartbeat_interval, 0.01, 10.0, origin));
     TRY(read_seconds(root, "silence_seconds", settings.silence_timeout, 0.05, 3600.0, origin));
+    TRY(read_seconds(root, "dismiss_vote_seconds", settings.dismiss_vote_time, 0.05, 3600.0, origin));
+    TRY(read_table_play(root, settings.play, origin));
 
     auto type = root.FindMember("server_type");
     if (type != root.MemberEnd()) {

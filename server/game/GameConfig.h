@@ -8,6 +8,7 @@
 //       "hand_choices": [ { "hands": 8, "room_cards": 1 }, { "hands": 16, "room_cards": 2 } ] }
 
 #include "engine/core/Result.h"
+#include "server/game/TablePlay.h"
 
 #include <array>
 #include <chrono>
@@ -45,6 +46,9 @@ struct GameSettings {
         std::int64_t room_cards { 1 };
     };
     std::array<HandChoice, 2> hand_choices { HandChoice { 8, 1 }, HandChoice { 16, 2 } };
+    // A dismiss vote ends this long after it was started; whoever has not answered by then agrees.
+    std::chrono::milliseconds dismiss_vote_time { std::chrono::seconds(60) };
+    TablePlay play; // turn clock, trustee, bots, seed
 };
 
 engine::Result<GameSettings> parse_game_settings(std::string_view json, std::string_view origin);

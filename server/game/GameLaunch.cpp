@@ -17,6 +17,10 @@ engine::Result<std::unique_ptr<GameServer>> launch_game_server(const GameLaunch&
             return engine::Error::with_message("GAME: the server type is 0 (an ordinary room) or 8 (private rooms)");
         settings.server_type = *launch.server_type;
     }
+    if (launch.bots)
+        settings.play.bots = launch.bots;
+    if (launch.seed)
+        settings.play.seed = launch.seed;
     std::shared_ptr<LogonStore> store = launch.store;
     if (!store) {
         LogonSettings logon = TRY(load_logon_settings(launch.config_dir));

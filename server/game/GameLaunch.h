@@ -6,6 +6,7 @@
 
 #include "server/game/GameServer.h"
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +20,8 @@ struct GameLaunch {
     std::uint16_t port { 0 }; // 0: a free port, read back with GameServer::port()
     std::optional<std::uint16_t> server_id; // overrides game.json
     std::optional<std::uint16_t> server_type; // overrides game.json (0 or 8)
+    std::optional<std::chrono::milliseconds> bots; // server bots fill private rooms this long after creation
+    std::optional<std::uint64_t> seed; // reproducible walls
     std::shared_ptr<LogonStore> store; // none: open the one in data_dir
     std::optional<kqwire::CipherTables> tables;
 };

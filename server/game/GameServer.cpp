@@ -31,7 +31,8 @@ GameServer::GameServer(
     : m_settings(std::move(settings))
     , m_store(std::move(store))
     , m_server(std::move(server))
-    , m_room(m_settings, std::move(games))
+    , m_tables(std::make_unique<TableService>(m_settings, *m_server, m_store))
+    , m_room(m_settings, games ? std::move(games) : m_tables->factory())
     , m_workers(std::make_unique<PasswordWorkers>(m_settings.hash_threads))
 {
 }
@@ -56,18 +57,60 @@ engine::Result<std::unique_ptr<GameServer>> GameServer::create(
         new GameServer(std::move(settings), std::move(store), std::move(server), std::move(games)));
     if (game->m_settings.server_type == kServerTypePrivate) {
         auto random = std::make_shared<std::mt19937>(std::random_device {}());
-        game->m_private
-            = std::make_unique<PrivateRooms>(game->m_settings, game->m_room, [random] { return (*random)(); });
+        PrivateRooms::Services services;
+        services.random = [random] { return (*random)(); };
+        services.take_cards = [store = game->m_store](std::uint32_t user_id, std::int64_t cards) {
+            auto taken = store->take_room_cards(user_id, cards);
+            if (taken.is_error())
+                engine::log_format(engine::LogLevel::Error, "GAME: cannot take room cards of user %u: %s", user_id,
+                    taken.error().message.c_str());
+            return !taken.is_error() && taken.value();
+        };
+        LoopTimers& timers = game->m_tables->timers();
+        services.after = [&timers](std::chrono::milliseconds delay, std::function<void()> callback) {
+            return timers.after(delay, std::move(callback));
+        };
+        services.cancel = [&timers](std::uint64_t id) { timers.cancel(id); };
+        std::uint16_t server_id = game->m_settings.server_id;
+        services.keep = [store = game->m_store, server_id](std::uint32_t number, const Bytes& state) {
+            if (auto kept = store->keep_private_room({ server_id, number, state }); kept.is_error())
+                engine::log_error(kept.error().message);
+        };
+        services.drop = [store = game->m_store, server_id](std::uint32_t number) {
+            if (auto dropped = store->drop_private_room(server_id, number); dropped.is_error())
+                engine::log_error(dropped.error().message);
+        };
+        game->m_private = std::make_unique<PrivateRooms>(game->m_settings, game->m_room, std::move(services));
+        TRY(game->restore_rooms());
         if (!game->m_private->number_range())
             engine::log_format(engine::LogLevel::Warning,
                 "GAME: server id %u gives no six-digit room numbers (at most 89): no rooms can be made",
                 game->m_settings.server_id);
     }
+    GameServer* part = game.get();
+    game->m_tables->bind(game->m_room, game->m_private.get(), [part] { part->update_online(); });
     game->register_handlers();
     engine::log_format(engine::LogLevel::Info, "GAME: server %u, type %u, kind %u: %u tables of %u chairs",
         game->m_settings.server_id, game->m_settings.server_type, game->m_settings.kind_id,
         game->m_settings.table_count, game->m_settings.chair_count);
     return game;
+}
+
+engine::Result<void> GameServer::restore_rooms()
+{
+    auto kept = TRY(m_store->kept_private_rooms(m_settings.server_id));
+    std::vector<std::pair<std::uint32_t, Bytes>> states;
+    for (KeptPrivateRoom& room : kept)
+        states.emplace_back(room.number, std::move(room.state));
+    std::size_t restored = m_private->restore(states, [this](std::uint32_t user_id) -> std::optional<Player> {
+        auto account = m_store->find_account(user_id);
+        if (account.is_error() || !account.value())
+            return std::nullopt;
+        return player_of(*account.value());
+    });
+    if (restored)
+        engine::log_format(engine::LogLevel::Info, "GAME: %zu private rooms kept from before", restored);
+    return {};
 }
 
 void GameServer::register_handlers()
@@ -88,6 +131,7 @@ void GameServer::register_handlers()
         { cmd::kMainPrivate, cmd::kCreatePrivate, &GameServer::on_create_private },
         { cmd::kMainPrivate, cmd::kJoinPrivate, &GameServer::on_join_private },
         { cmd::kMainPrivate, cmd::kPrivateAgain, &GameServer::on_private_again },
+        { cmd::kMainPrivate, cmd::kPrivateDismiss, &GameServer::on_dismiss_vote },
     };
     for (const Route& route : routes) {
         Method method = route.method;
@@ -183,13 +227,8 @@ void GameServer::refuse_logon(SessionId id, std::int32_t code, const char* utf8)
     m_server->close(id); // after the refusal has gone out
 }
 
-void GameServer::complete_logon(SessionId id, const Account& account)
+Player GameServer::player_of(const Account& account) const
 {
-    Link& link = m_links[id];
-    link.state = Link::State::InService;
-    link.user_id = account.user_id;
-    link.seat = std::make_shared<RemoteSeat>(*m_server, id, account.user_id);
-
     Player player;
     player.user_id = account.user_id;
     player.game_id = account.game_id;
@@ -199,7 +238,17 @@ void GameServer::complete_logon(SessionId id, const Account& account)
     player.insure = account.insure;
     player.nickname = account.nickname;
     player.master = m_settings.master_user_ids.contains(account.user_id);
+    return player;
+}
 
+void GameServer::complete_logon(SessionId id, const Account& account)
+{
+    Link& link = m_links[id];
+    link.state = Link::State::InService;
+    link.user_id = account.user_id;
+    link.seat = std::make_shared<RemoteSeat>(*m_server, id, account.user_id);
+
+    Player player = player_of(account);
     std::shared_ptr<Seat> replaced = m_room.enter(player, link.seat);
     if (auto* old = dynamic_cast<RemoteSeat*>(replaced.get())) {
         engine::log_format(engine::LogLevel::Info, "GAME: user %u logged on again; session %llu replaced",
@@ -259,6 +308,7 @@ bool GameServer::on_game_option(Session& session, const Packet& packet)
     m_room.game_option(link->user_id);
     if (m_private)
         m_private->send_room_info(link->user_id);
+    m_room.resume(link->user_id);
     return true;
 }
 
@@ -292,6 +342,7 @@ bool GameServer::on_game(Session& session, const Packet& packet)
     if (!link)
         return refuse(session, "a game message (200, %u) before the logon", packet.sub);
     m_room.game_request(link->user_id, packet.sub, packet.payload);
+    update_online(); // a hand's end lets players who stayed away go
     return true;
 }
 
@@ -326,6 +377,7 @@ bool GameServer::on_create_private(Session& session, const Packet& packet)
         return true;
     }
     m_private->create(link->user_id, *request, account.value()->insure);
+    m_tables->room_created(link->user_id);
     return true;
 }
 
@@ -349,6 +401,19 @@ bool GameServer::on_private_again(Session& session, const Packet& packet)
     if (packet.payload.size() != kPrivateAgainSize)
         return refuse(session, "a room dismissal of %zu bytes", packet.payload.size());
     m_private->again(link->user_id);
+    update_online();
+    return true;
+}
+
+bool GameServer::on_dismiss_vote(Session& session, const Packet& packet)
+{
+    Link* link = private_link(session, "a dismiss vote");
+    if (!link)
+        return false;
+    auto agree = read_dismiss_vote(packet.payload);
+    if (!agree)
+        return refuse(session, "a dismiss vote of %zu bytes", packet.payload.size());
+    m_private->vote(link->user_id, *agree);
     update_online();
     return true;
 }

@@ -18,6 +18,7 @@
 #include "server/game/GameConfig.h"
 #include "server/game/PrivateRooms.h"
 #include "server/game/Room.h"
+#include "server/game/TableService.h"
 #include "server/logon/LogonStore.h"
 
 #include <atomic>
@@ -42,7 +43,7 @@ public:
     static constexpr std::int32_t kBusy = 7;
 
     // `network`'s heartbeat and silence come from `settings`; `games` makes each table's game
-    // (none: tables that only report a full, ready table).
+    // (none: the rules engine's tables).
     static engine::Result<std::unique_ptr<GameServer>> create(
         GameSettings settings, std::shared_ptr<LogonStore> store, ServerConfig network, TableGameFactory games = {});
     ~GameServer();
@@ -77,6 +78,9 @@ private:
     bool on_logon(Session& session, const Packet& packet);
     void refuse_logon(SessionId id, std::int32_t code, const char* utf8);
     void complete_logon(SessionId id, const Account& account);
+    Player player_of(const Account& account) const;
+    // A private-room server's rooms kept in the store from before its restart.
+    engine::Result<void> restore_rooms();
     bool on_sit(Session& session, const Packet& packet);
     bool on_stand(Session& session, const Packet& packet);
     bool on_game_option(Session& session, const Packet& packet);
@@ -88,11 +92,14 @@ private:
     bool on_create_private(Session& session, const Packet& packet);
     bool on_join_private(Session& session, const Packet& packet);
     bool on_private_again(Session& session, const Packet& packet);
+    bool on_dismiss_vote(Session& session, const Packet& packet);
     void on_closed(Session& session);
 
     GameSettings m_settings;
     std::shared_ptr<LogonStore> m_store;
     std::unique_ptr<Server> m_server;
+    // Before the room: the tables' games hold on to its timers and hooks.
+    std::unique_ptr<TableService> m_tables;
     Room m_room;
     std::unique_ptr<PrivateRooms> m_private; // a private-room server's rooms
     std::unordered_map<SessionId, Link> m_links;

@@ -9,6 +9,7 @@ namespace kqsrv::game {
 namespace {
 
 constexpr std::uint32_t kNumbersPerServer = 10000;
+constexpr std::uint32_t kStateFormat = 1;
 
 std::string number_text(std::uint32_t number)
 {
@@ -19,11 +20,20 @@ std::string number_text(std::uint32_t number)
 
 } // namespace
 
-PrivateRooms::PrivateRooms(const GameSettings& settings, Room& room, std::function<std::uint32_t()> random)
+PrivateRooms::PrivateRooms(const GameSettings& settings, Room& room, Services services)
     : m_settings(settings)
     , m_room(room)
-    , m_random(std::move(random))
+    , m_services(std::move(services))
 {
+    m_room.on_hand(
+        [this](std::uint16_t table) { return before_hand(table); }, [this](std::uint16_t table) { hand_over(table); });
+}
+
+PrivateRooms::~PrivateRooms()
+{
+    m_room.on_hand({}, {});
+    for (auto& [number, room] : m_rooms)
+        clear_vote(room);
 }
 
 std::optional<std::pair<std::uint32_t, std::uint32_t>> PrivateRooms::number_range() const
@@ -65,7 +75,7 @@ void PrivateRooms::create(std::uint32_t user_id, const CreatePrivate& request, s
     if (!table || m_rooms.size() >= kNumbersPerServer)
         return refuse(user_id, "房间都满了，请稍后再试");
     // A free number near a random one: the numbers in use are few, so this ends at once.
-    std::uint32_t number = range->first + m_random() % kNumbersPerServer;
+    std::uint32_t number = range->first + m_services.random() % kNumbersPerServer;
     while (m_rooms.contains(number))
         number = number == range->second ? range->first : number + 1;
 
@@ -76,11 +86,13 @@ void PrivateRooms::create(std::uint32_t user_id, const CreatePrivate& request, s
     room.rules = request.rules | kRuleAlwaysSet;
     room.hand_choice = request.hand_choice;
     room.scores.assign(m_settings.chair_count, 0);
+    room.statistics.assign(static_cast<std::size_t>(m_settings.chair_count) * 8, 0);
     m_room.hold_table(room.table, true);
     m_member[user_id] = number;
     engine::log_format(engine::LogLevel::Info, "GAME: user %u created room %s (table %u, %u hands, rules 0x%X)",
         user_id, number_text(number).c_str(), room.table, choice.hands, room.rules);
     m_room.seat_at(user_id, room.table);
+    keep(room);
 }
 
 void PrivateRooms::join(std::uint32_t user_id, std::int32_t number)
@@ -99,6 +111,7 @@ void PrivateRooms::join(std::uint32_t user_id, std::int32_t number)
     if (!m_room.seat_at(user_id, room.table))
         return refuse(user_id, "现在进不了这个房间");
     m_member[user_id] = room.number;
+    keep(room);
 }
 
 PrivateRoomView PrivateRooms::view_of(const PrivateRoom& room) const
@@ -129,30 +142,286 @@ void PrivateRooms::again(std::uint32_t user_id)
     if (!number)
         return;
     PrivateRoom& room = m_rooms.at(*number);
-    if (room.started) {
-        engine::log_format(engine::LogLevel::Debug, "GAME: user %u: play again in room %s: no hand has been played",
+    if (room.started && !room.ended) {
+        engine::log_format(engine::LogLevel::Debug, "GAME: user %u: play again in room %s while it is being played",
             user_id, number_text(room.number).c_str());
         return;
     }
-    if (user_id == room.owner)
-        return dismiss(room);
-    m_member.erase(user_id);
-    m_room.unseat(user_id);
+    if (user_id != room.owner) {
+        m_member.erase(user_id);
+        m_room.unseat(user_id);
+        keep(room);
+        return;
+    }
+    if (!room.ended)
+        return dismiss(room, "dismissed by its owner before its first hand (no room cards paid)");
+    room.started = false;
+    room.ended = false;
+    room.hands_played = 0;
+    std::fill(room.scores.begin(), room.scores.end(), 0);
+    std::fill(room.statistics.begin(), room.statistics.end(), 0);
+    engine::log_format(engine::LogLevel::Info, "GAME: room %s is played again", number_text(room.number).c_str());
+    keep(room);
+    m_room.send_to_table(room.table, cmd::kMainPrivate, cmd::kPrivateRoomInfo, private_room_info(view_of(room)));
 }
 
-void PrivateRooms::dismiss(PrivateRoom& room)
+void PrivateRooms::vote(std::uint32_t user_id, bool agree)
 {
-    engine::log_format(engine::LogLevel::Info, "GAME: room %s dismissed before its first hand (no room cards paid)",
-        number_text(room.number).c_str());
-    std::vector<std::int64_t> results(m_settings.chair_count, 0);
-    std::vector<std::uint8_t> statistics(static_cast<std::size_t>(m_settings.chair_count) * 8, 0);
-    m_room.send_to_table(room.table, cmd::kMainPrivate, cmd::kPrivateEnd, private_end(results, statistics));
+    auto number = room_of(user_id);
+    auto place = m_room.place_of(user_id);
+    if (!number || !place || place->chair == kNoChair)
+        return;
+    PrivateRoom& room = m_rooms.at(*number);
+    if (room.ended)
+        return;
+    if (!room.started) {
+        // Nothing is at stake yet: the owner may end the room at once, nobody else may vote.
+        if (agree && user_id == room.owner)
+            dismiss(room, "dismissed by its owner before its first hand (no room cards paid)");
+        return;
+    }
+    if (!room.vote) {
+        if (!agree)
+            return;
+        room.vote.emplace();
+        room.vote->deadline = std::chrono::steady_clock::now() + m_settings.dismiss_vote_time;
+        std::uint32_t vote_room = room.number;
+        room.vote->timer = m_services.after(m_settings.dismiss_vote_time, [this, vote_room] {
+            auto it = m_rooms.find(vote_room);
+            if (it == m_rooms.end() || !it->second.vote)
+                return;
+            it->second.vote->timer = 0;
+            decide_vote(it->second, true);
+        });
+        engine::log_format(engine::LogLevel::Info, "GAME: room %s: user %u asks to dismiss it",
+            number_text(room.number).c_str(), user_id);
+    }
+    if (!room.vote->answers.emplace(place->chair, agree).second)
+        return; // one answer per chair
+    decide_vote(room, false);
+}
+
+void PrivateRooms::decide_vote(PrivateRoom& room, bool timed_out)
+{
+    const std::size_t voters = m_room.users_at(room.table).size();
+    const std::size_t majority = voters / 2 + 1;
+    std::size_t agreed = 0;
+    std::size_t refused = 0;
+    for (const auto& [chair, yes] : room.vote->answers)
+        (yes ? agreed : refused) += 1;
+    if (timed_out)
+        agreed = voters > refused ? voters - refused : 0; // the silent agree
+    if (agreed >= majority) {
+        clear_vote(room);
+        m_room.abandon_hand(room.table);
+        return dismiss(room, timed_out ? "dismissed by a vote (time-out)" : "dismissed by a vote");
+    }
+    if (timed_out || refused > voters - majority) {
+        engine::log_format(engine::LogLevel::Info, "GAME: room %s: the dismiss vote failed (%zu of %zu refused)",
+            number_text(room.number).c_str(), refused, voters);
+        send_vote_state(room, true);
+        clear_vote(room);
+        return;
+    }
+    send_vote_state(room, false);
+}
+
+void PrivateRooms::send_vote_state(const PrivateRoom& room, bool failed)
+{
+    std::vector<std::uint16_t> agreed;
+    std::vector<std::uint16_t> refused;
+    for (const auto& [chair, yes] : room.vote->answers)
+        (yes ? agreed : refused).push_back(chair);
+    if (failed)
+        agreed.clear(); // the client closes its vote panel on an empty agreement
+    auto left = std::chrono::ceil<std::chrono::seconds>(room.vote->deadline - std::chrono::steady_clock::now());
+    auto seconds = failed ? 0 : static_cast<std::uint32_t>(std::max<std::int64_t>(left.count(), 0));
+    m_room.send_to_table(room.table, cmd::kMainPrivate, cmd::kPrivateDismiss, dismiss_info(agreed, refused, seconds));
+}
+
+void PrivateRooms::clear_vote(PrivateRoom& room)
+{
+    if (room.vote && room.vote->timer && m_services.cancel)
+        m_services.cancel(room.vote->timer);
+    room.vote.reset();
+}
+
+PrivateRooms::PrivateRoom* PrivateRooms::at(std::uint16_t table)
+{
+    for (auto& [number, room] : m_rooms) {
+        if (room.table == table)
+            return &room;
+    }
+    return nullptr;
+}
+
+bool PrivateRooms::before_hand(std::uint16_t table)
+{
+    PrivateRoom* room = at(table);
+    if (!room || room->ended)
+        return room == nullptr; // an ended room waits for its owner to play again
+    if (room->started)
+        return true;
+    std::int64_t cards = m_settings.hand_choices[room->hand_choice].room_cards;
+    if (cards > 0 && !m_services.take_cards(room->owner, cards)) {
+        // The owner spent its cards since creating the room: nobody plays for free.
+        m_room.send_to(room->owner, cmd::kMainSystem, cmd::kSystemMessage,
+            system_message(message_type::kCloseRoom, "房卡不足，房间已解散"));
+        dismiss(*room, "dismissed: its owner can no longer pay for it");
+        return false;
+    }
+    room->started = true;
+    keep(*room);
+    engine::log_format(engine::LogLevel::Info, "GAME: room %s: first hand starts; user %u paid %lld room cards",
+        number_text(room->number).c_str(), room->owner, static_cast<long long>(cards));
+    return true;
+}
+
+void PrivateRooms::hand_scored(
+    std::uint16_t table, std::span<const std::int64_t> scores, std::span<const std::array<std::uint8_t, 8>> statistics)
+{
+    PrivateRoom* room = at(table);
+    if (!room)
+        return;
+    for (std::size_t c = 0; c < room->scores.size() && c < scores.size(); ++c)
+        room->scores[c] = static_cast<std::int32_t>(room->scores[c] + scores[c]);
+    for (std::size_t c = 0; c * 8 < room->statistics.size() && c < statistics.size(); ++c) {
+        for (std::size_t k = 0; k < 8; ++k) {
+            std::uint8_t& sum = room->statistics[c * 8 + k];
+            sum = static_cast<std::uint8_t>(std::min(255, sum + statistics[c][k]));
+        }
+    }
+    room->hands_played += 1;
+}
+
+void PrivateRooms::hand_over(std::uint16_t table)
+{
+    PrivateRoom* room = at(table);
+    if (!room)
+        return;
+    m_room.send_to_table(room->table, cmd::kMainPrivate, cmd::kPrivateRoomInfo, private_room_info(view_of(*room)));
+    if (room->hands_played < m_settings.hand_choices[room->hand_choice].hands)
+        return keep(*room);
+    engine::log_format(engine::LogLevel::Info, "GAME: room %s: its %u hands are played",
+        number_text(room->number).c_str(), room->hands_played);
+    clear_vote(*room);
+    room->ended = true;
+    keep(*room);
+    send_end(*room);
+}
+
+void PrivateRooms::send_end(const PrivateRoom& room)
+{
+    std::vector<std::int64_t> results(room.scores.begin(), room.scores.end());
+    m_room.send_to_table(room.table, cmd::kMainPrivate, cmd::kPrivateEnd, private_end(results, room.statistics));
+}
+
+void PrivateRooms::dismiss(PrivateRoom& room, const char* why)
+{
+    engine::log_format(engine::LogLevel::Info, "GAME: room %s %s", number_text(room.number).c_str(), why);
+    clear_vote(room);
+    send_end(room);
     for (std::uint32_t id : m_room.users_at(room.table)) {
         m_member.erase(id);
         m_room.unseat(id);
     }
     m_room.hold_table(room.table, false);
+    if (m_services.drop)
+        m_services.drop(room.number);
     m_rooms.erase(room.number);
+}
+
+void PrivateRooms::keep(const PrivateRoom& room)
+{
+    if (m_services.keep)
+        m_services.keep(room.number, encode(room));
+}
+
+Bytes PrivateRooms::encode(const PrivateRoom& room) const
+{
+    Bytes bytes;
+    auto put = [&bytes](std::uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+    };
+    put(kStateFormat);
+    for (std::uint32_t value : { std::uint32_t { room.table }, room.owner, room.rules,
+             std::uint32_t { room.hand_choice }, std::uint32_t { room.started }, std::uint32_t { room.ended },
+             room.hands_played, std::uint32_t { m_settings.chair_count } })
+        put(value);
+    for (std::int32_t score : room.scores)
+        put(static_cast<std::uint32_t>(score));
+    std::vector<std::uint32_t> by_chair(m_settings.chair_count, 0);
+    for (std::uint32_t id : m_room.users_at(room.table)) {
+        if (auto place = m_room.place_of(id); place && place->chair < by_chair.size())
+            by_chair[place->chair] = id;
+    }
+    for (std::uint32_t id : by_chair)
+        put(id);
+    bytes.insert(bytes.end(), room.statistics.begin(), room.statistics.end());
+    return bytes;
+}
+
+std::size_t PrivateRooms::restore(const std::vector<std::pair<std::uint32_t, Bytes>>& kept,
+    const std::function<std::optional<Player>(std::uint32_t)>& player_of)
+{
+    for (const auto& entry : kept) {
+        const std::uint32_t number = entry.first;
+        const Bytes& state = entry.second;
+        const std::size_t chairs = m_settings.chair_count;
+        auto get = [&state](std::size_t index) {
+            std::size_t at = 4 * index;
+            return static_cast<std::uint32_t>(state[at]) | static_cast<std::uint32_t>(state[at + 1]) << 8
+                | static_cast<std::uint32_t>(state[at + 2]) << 16 | static_cast<std::uint32_t>(state[at + 3]) << 24;
+        };
+        constexpr std::size_t kHead = 9;
+        bool sound = state.size() == 4 * (kHead + 2 * chairs) + 8 * chairs && get(0) == kStateFormat && get(8) == chairs
+            && get(1) < m_settings.table_count && get(4) <= 1 && !m_rooms.contains(number)
+            && number / kNumbersPerServer == m_settings.server_id + 10u;
+        auto table = static_cast<std::uint16_t>(sound ? get(1) : 0);
+        if (sound) {
+            for (std::uint16_t t = 0; t < m_settings.table_count && sound; ++t)
+                sound = !(t == table && !m_room.users_at(t).empty());
+        }
+        if (!sound) {
+            engine::log_format(engine::LogLevel::Warning, "GAME: kept room %s cannot be restored; it is dropped",
+                number_text(number).c_str());
+            if (m_services.drop)
+                m_services.drop(number);
+            continue;
+        }
+        PrivateRoom& room = m_rooms[number];
+        room.number = number;
+        room.table = table;
+        room.owner = get(2);
+        room.rules = get(3);
+        room.hand_choice = static_cast<std::uint8_t>(get(4));
+        room.started = get(5) != 0;
+        room.ended = get(6) != 0;
+        room.hands_played = get(7);
+        for (std::size_t c = 0; c < chairs; ++c)
+            room.scores.push_back(static_cast<std::int32_t>(get(kHead + c)));
+        room.statistics.assign(state.end() - static_cast<std::ptrdiff_t>(8 * chairs), state.end());
+        m_room.hold_table(table, true);
+        for (std::size_t c = 0; c < chairs; ++c) {
+            std::uint32_t id = get(kHead + chairs + c);
+            auto player = id ? player_of(id) : std::nullopt;
+            if (player && !m_member.contains(id) && m_room.restore_seat(*player, table, static_cast<std::uint16_t>(c)))
+                m_member[id] = number;
+        }
+        engine::log_format(engine::LogLevel::Info, "GAME: room %s restored (table %u, %u hands played)",
+            number_text(number).c_str(), table, room.hands_played);
+    }
+    return m_rooms.size();
+}
+
+std::optional<PrivateRooms::TableRoom> PrivateRooms::at_table(std::uint16_t table) const
+{
+    for (const auto& [number, room] : m_rooms) {
+        if (room.table == table)
+            return TableRoom { number, room.rules };
+    }
+    return std::nullopt;
 }
 
 } // namespace kqsrv::game

@@ -36,6 +36,34 @@ std::optional<std::int32_t> read_join_private(std::span<const std::uint8_t> payl
         | static_cast<std::uint32_t>(payload[3]) << 24);
 }
 
+std::optional<bool> read_dismiss_vote(std::span<const std::uint8_t> payload)
+{
+    if (payload.size() != kDismissVoteSize || payload[0] > 1)
+        return std::nullopt;
+    return payload[0] == 1;
+}
+
+Bytes dismiss_info(
+    std::span<const std::uint16_t> agreed, std::span<const std::uint16_t> refused, std::uint32_t seconds_left)
+{
+    constexpr std::size_t kMaxChairs = 100;
+    Bytes bytes(kDismissInfoSize, 0);
+    auto put = [&bytes](std::size_t at, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+    };
+    auto list = [&](std::size_t at, std::span<const std::uint16_t> chairs) {
+        std::size_t count = std::min(chairs.size(), kMaxChairs);
+        put(at, static_cast<std::uint32_t>(count));
+        for (std::size_t i = 0; i < count; ++i)
+            put(at + 4 + 4 * i, chairs[i]);
+    };
+    list(0, agreed);
+    list(404, refused);
+    put(804, seconds_left);
+    return bytes;
+}
+
 Bytes private_room_info(const PrivateRoomView& room)
 {
     datastream stream;

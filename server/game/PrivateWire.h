@@ -16,6 +16,7 @@ inline constexpr std::uint16_t kPrivateInfo = 401; // <- releases the client's p
 inline constexpr std::uint16_t kCreatePrivate = 402; // -> create a room
 inline constexpr std::uint16_t kJoinPrivate = 404; // -> join a room by number
 inline constexpr std::uint16_t kPrivateRoomInfo = 405; // <- the room's state
+inline constexpr std::uint16_t kPrivateDismiss = 406; // -> a vote (1 byte) / <- the vote's state
 inline constexpr std::uint16_t kPrivateEnd = 407; // <- the room is over
 inline constexpr std::uint16_t kPrivateAgain = 408; // -> dismiss before the first hand / play again
 } // namespace cmd
@@ -24,6 +25,8 @@ inline constexpr std::size_t kPrivateInfoSize = 294;
 inline constexpr std::size_t kCreatePrivateSize = 39;
 inline constexpr std::size_t kJoinPrivateSize = 4;
 inline constexpr std::size_t kPrivateAgainSize = 32;
+inline constexpr std::size_t kDismissInfoSize = 808;
+inline constexpr std::size_t kDismissVoteSize = 1;
 // The rule bit every create request carries.
 inline constexpr std::uint32_t kRuleAlwaysSet = 0x1000;
 
@@ -36,6 +39,14 @@ struct CreatePrivate {
 std::optional<CreatePrivate> read_create_private(std::span<const std::uint8_t> payload);
 // (10,404), 4 bytes: the room number.
 std::optional<std::int32_t> read_join_private(std::span<const std::uint8_t> payload);
+
+// (10,406) from the client: one byte, 1 agrees to dismiss the room, 0 refuses. None otherwise.
+std::optional<bool> read_dismiss_vote(std::span<const std::uint8_t> payload);
+
+// (10,406) to the table, 808 bytes of u32: agreeing count, their chairs (room for 100), refusing
+// count at 404, their chairs from 408, the vote's remaining seconds at 804.
+Bytes dismiss_info(
+    std::span<const std::uint16_t> agreed, std::span<const std::uint16_t> refused, std::uint32_t seconds_left);
 
 struct PrivateRoomView {
     std::uint8_t game_type { 0 };

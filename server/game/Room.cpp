@@ -8,12 +8,13 @@ namespace kqsrv::game {
 
 Room::Room(const GameSettings& settings, TableGameFactory games)
     : m_settings(settings)
+    , m_games(std::move(games))
     , m_tables(settings.table_count)
 {
     for (std::size_t i = 0; i < m_tables.size(); ++i) {
         auto table = static_cast<std::uint16_t>(i);
         m_tables[i].chairs.assign(settings.chair_count, 0);
-        m_tables[i].game = games ? games(table) : std::make_unique<WaitingTable>(table);
+        m_tables[i].game = m_games(table);
     }
 }
 
@@ -229,15 +230,20 @@ void Room::start_if_ready(std::uint16_t table)
             return;
         infos.push_back({ c, user->player.user_id, user->player.master });
     }
-    deliver(table, seats.game->start(infos));
-    if (!seats.game->playing())
+    if (seats.held && m_before_hand && !m_before_hand(table))
         return;
-    for (std::uint32_t id : seats.chairs) {
-        User* user = find(id);
-        user->place.status = UserStatus::Playing;
-        to_table(
-            table, cmd::kMainUser, cmd::kUserStatus, user_status(id, table, user->place.chair, UserStatus::Playing));
+    std::vector<TableEvent> deal = seats.game->start(infos);
+    // The players are playing before their tiles arrive.
+    if (seats.game->playing()) {
+        seats.in_hand = true;
+        for (std::uint32_t id : seats.chairs) {
+            User* user = find(id);
+            user->place.status = UserStatus::Playing;
+            to_table(table, cmd::kMainUser, cmd::kUserStatus,
+                user_status(id, table, user->place.chair, UserStatus::Playing));
+        }
     }
+    deliver(table, std::move(deal));
 }
 
 void Room::game_option(std::uint32_t user_id)
@@ -291,7 +297,94 @@ void Room::game_request(std::uint32_t user_id, std::uint16_t sub, std::span<cons
             engine::LogLevel::Debug, "GAME: user %u: game request %u away from a table ignored", user_id, sub);
         return;
     }
-    deliver(user->place.table, m_tables[user->place.table].game->apply(user->place.chair, sub, payload));
+    std::uint16_t table = user->place.table;
+    deliver(table, m_tables[table].game->apply(user->place.chair, sub, payload));
+    settle_if_over(table);
+}
+
+void Room::table_events(std::uint16_t table, std::vector<TableEvent> events)
+{
+    if (table >= m_tables.size())
+        return;
+    deliver(table, std::move(events));
+    settle_if_over(table);
+}
+
+void Room::resume(std::uint32_t user_id)
+{
+    User* user = find(user_id);
+    if (!user || user->place.table == kNoTable || user->place.status == UserStatus::Lookon)
+        return;
+    for (const TableEvent& event : m_tables[user->place.table].game->resumed(user->place.chair))
+        send(*user, event.main, event.sub, event.payload);
+}
+
+const Player* Room::player(std::uint32_t user_id) const
+{
+    auto it = m_users.find(user_id);
+    return it == m_users.end() ? nullptr : &it->second.player;
+}
+
+void Room::settle_if_over(std::uint16_t table)
+{
+    Table& seats = m_tables[table];
+    if (seats.game->playing())
+        return;
+    std::vector<std::uint32_t> ids = seats.chairs; // a leaving player changes the chairs
+    for (std::uint32_t id : ids) {
+        User* user = id ? find(id) : nullptr;
+        if (!user)
+            continue;
+        if (user->place.status == UserStatus::Offline) {
+            // Kept for the hand only: at an ordinary table it goes now, in a private room it stays.
+            if (!seats.held) {
+                unseat_user(*user, UserStatus::Gone);
+                m_users.erase(id);
+                continue;
+            }
+            if (user->before_offline == UserStatus::Playing)
+                user->before_offline = UserStatus::Seated;
+        }
+        if (user->place.status != UserStatus::Playing)
+            continue;
+        user->place.status = UserStatus::Seated;
+        to_table(
+            table, cmd::kMainUser, cmd::kUserStatus, user_status(id, table, user->place.chair, UserStatus::Seated));
+    }
+    if (seats.in_hand) {
+        seats.in_hand = false;
+        if (seats.held && m_hand_over)
+            m_hand_over(table);
+    }
+}
+
+bool Room::restore_seat(const Player& player, std::uint16_t table, std::uint16_t chair)
+{
+    if (table >= m_tables.size() || chair >= m_tables[table].chairs.size() || m_tables[table].chairs[chair] != 0
+        || m_users.contains(player.user_id))
+        return false;
+    User& user = m_users[player.user_id];
+    user.player = player;
+    user.place = { table, chair, UserStatus::Offline };
+    user.before_offline = UserStatus::Seated;
+    m_tables[table].chairs[chair] = player.user_id;
+    return true;
+}
+
+void Room::on_hand(std::function<bool(std::uint16_t)> before, std::function<void(std::uint16_t)> over)
+{
+    m_before_hand = std::move(before);
+    m_hand_over = std::move(over);
+}
+
+void Room::abandon_hand(std::uint16_t table)
+{
+    Table& seats = m_tables[table];
+    if (!seats.game->playing())
+        return;
+    seats.game = m_games(table); // the old game's clock goes with it
+    seats.in_hand = false; // no hand is over: nothing is scored
+    settle_if_over(table);
 }
 
 void Room::deliver(std::uint16_t table, std::vector<TableEvent> events)

@@ -76,6 +76,11 @@ public:
         std::chrono::steady_clock::time_point now);
     // (200, sub): handed to the player's table.
     void game_request(std::uint32_t user_id, std::uint16_t sub, std::span<const std::uint8_t> payload);
+    // Events a table's game made on its own (its clock), delivered like a request's.
+    void table_events(std::uint16_t table, std::vector<TableEvent> events);
+    // After the player's game option and the room's records: what its table's game has pending for it.
+    void resume(std::uint32_t user_id);
+    const Player* player(std::uint32_t user_id) const;
 
     // For the private rooms above the tables.
     // The first table with every chair empty that no room holds, or none.
@@ -87,9 +92,18 @@ public:
     // False when it is full or the player is unknown or seated elsewhere; true when it already
     // sits there (its seat is confirmed again).
     bool seat_at(std::uint32_t user_id, std::uint16_t table);
+    // A player of a private room kept over a restart: in its chair, offline, until it logs on again.
+    // False when the chair is out of range or taken, or the player is here already.
+    bool restore_seat(const Player& player, std::uint16_t table, std::uint16_t chair);
     // Frees the player's chair; an offline player leaves the room too.
     void unseat(std::uint32_t user_id);
     std::vector<std::uint32_t> users_at(std::uint16_t table) const;
+    // Asked before a held table's hand starts; false keeps it from starting (the room could not
+    // be paid for). Told once that hand is over and its players are seated again.
+    void on_hand(std::function<bool(std::uint16_t table)> before, std::function<void(std::uint16_t table)> over);
+    // The table's hand is dropped unfinished (its room was dismissed): a fresh game takes its
+    // place and the players are seated again, with no score.
+    void abandon_hand(std::uint16_t table);
     void send_to(std::uint32_t user_id, std::uint16_t main, std::uint16_t sub, const Bytes& payload);
     void send_to_table(std::uint16_t table, std::uint16_t main, std::uint16_t sub, const Bytes& payload);
 
@@ -115,6 +129,7 @@ private:
         std::vector<std::uint32_t> chairs; // user ids, 0 = empty
         std::unique_ptr<TableGame> game;
         bool held { false };
+        bool in_hand { false };
     };
 
     User* find(std::uint32_t user_id);
@@ -128,8 +143,13 @@ private:
     void unseat_user(User& user, UserStatus now);
     void start_if_ready(std::uint16_t table);
     void deliver(std::uint16_t table, std::vector<TableEvent> events);
+    // A hand has ended: its players are seated again (and may get ready for the next one).
+    void settle_if_over(std::uint16_t table);
 
     GameSettings m_settings;
+    TableGameFactory m_games;
+    std::function<bool(std::uint16_t)> m_before_hand;
+    std::function<void(std::uint16_t)> m_hand_over;
     std::vector<Table> m_tables;
     std::unordered_map<std::uint32_t, User> m_users;
 };

@@ -49,25 +49,9 @@ public:
     // option, personalised for it; none: no scene is sent.
     virtual std::uint8_t status() const = 0;
     virtual std::optional<Bytes> scene(std::uint16_t chair) const = 0;
-};
-
-// The table's game until the rules engine plugs in: a full, ready table is reported in the log
-// and nothing is dealt.
-class WaitingTable final : public TableGame {
-public:
-    explicit WaitingTable(std::uint16_t table)
-        : m_table(table)
-    {
-    }
-    std::vector<TableEvent> start(std::span<const SeatInfo> seats) override;
-    std::vector<TableEvent> apply(
-        std::uint16_t chair, std::uint16_t sub, std::span<const std::uint8_t> payload) override;
-    bool playing() const override { return false; }
-    std::uint8_t status() const override { return 0; } // free
-    std::optional<Bytes> scene(std::uint16_t) const override { return std::nullopt; }
-
-private:
-    std::uint16_t m_table;
+    // What a chair coming back mid-hand gets after its scene and the room's records: the offer it
+    // has not answered yet and every seat's trustee.
+    virtual std::vector<TableEvent> resumed(std::uint16_t) const { return {}; }
 };
 
 } // namespace kqsrv::game

@@ -107,7 +107,7 @@ std::string time_text(const tagRecordTime& time)
 {
     char text[64];
     std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u.%03u", time.wYear, time.wMonth, time.wDay,
-                  time.wHour, time.wMinute, time.wSecond, time.wMilliseconds);
+        time.wHour, time.wMinute, time.wSecond, time.wMilliseconds);
     return text;
 }
 
@@ -116,7 +116,7 @@ tagRecordTime parse_time_text(const std::string& text)
     tagRecordTime time;
     unsigned values[7] = {};
     if (std::sscanf(text.c_str(), "%u-%u-%u %u:%u:%u.%u", &values[0], &values[1], &values[2], &values[3], &values[4],
-                    &values[5], &values[6])
+            &values[5], &values[6])
         != 7)
         return time;
     time.wYear = static_cast<std::uint16_t>(values[0]);
@@ -127,7 +127,7 @@ tagRecordTime parse_time_text(const std::string& text)
     time.wSecond = static_cast<std::uint16_t>(values[5]);
     time.wMilliseconds = static_cast<std::uint16_t>(values[6]);
     std::chrono::year_month_day date { std::chrono::year(time.wYear), std::chrono::month(time.wMonth),
-                                       std::chrono::day(time.wDay) };
+        std::chrono::day(time.wDay) };
     if (date.ok())
         time.wDayOfWeek = static_cast<std::uint16_t>(std::chrono::weekday(std::chrono::sys_days(date)).c_encoding());
     return time;
@@ -178,8 +178,8 @@ LogonStore::LogonStore(std::unique_ptr<sql::Database> database, unsigned passwor
 
 LogonStore::~LogonStore() = default;
 
-engine::Result<std::unique_ptr<LogonStore>> LogonStore::open(const std::filesystem::path& data_dir,
-                                                             unsigned password_iterations)
+engine::Result<std::unique_ptr<LogonStore>> LogonStore::open(
+    const std::filesystem::path& data_dir, unsigned password_iterations)
 {
     std::error_code error;
     std::filesystem::create_directories(data_dir, error);
@@ -189,11 +189,22 @@ engine::Result<std::unique_ptr<LogonStore>> LogonStore::open(const std::filesyst
     auto database = TRY(sql::Database::open(path.string()));
     // Password hashes and players' addresses: for the server's user only.
     std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
-                                 std::filesystem::perm_options::replace, error);
+        std::filesystem::perm_options::replace, error);
     std::unique_ptr<LogonStore> store(new LogonStore(std::move(database), password_iterations));
     TRY(store->migrate());
     return store;
 }
+
+// Version 2: the open private rooms of each game server.
+constexpr const char* kSchemaV2 = R"sql(
+CREATE TABLE private_rooms (
+    server_id INTEGER NOT NULL,
+    number    INTEGER NOT NULL,
+    state     BLOB    NOT NULL,
+    kept_at   INTEGER NOT NULL,
+    PRIMARY KEY (server_id, number)
+);
+)sql";
 
 engine::Result<void> LogonStore::migrate()
 {
@@ -206,18 +217,20 @@ engine::Result<void> LogonStore::migrate()
             version = static_cast<int>(statement.column_int(0));
     }
     if (version > kSchemaVersion)
-        return engine::Error::with_message("LOGON: the data was written by a newer server (schema "
-                                           + std::to_string(version) + ")");
+        return engine::Error::with_message(
+            "LOGON: the data was written by a newer server (schema " + std::to_string(version) + ")");
     if (version == kSchemaVersion)
         return {};
     auto transaction = TRY(sql::Transaction::begin(*m_database));
-    TRY(m_database->execute(kSchemaV1));
+    if (version < 1)
+        TRY(m_database->execute(kSchemaV1));
+    TRY(m_database->execute(kSchemaV2));
     {
         auto statement = TRY(m_database->prepare("INSERT INTO schema_version (version) VALUES (?1)"));
         TRY(statement.bind(1, kSchemaVersion).run());
     }
     TRY(transaction.commit());
-    engine::log_format(engine::LogLevel::Info, "LOGON: storage schema %d created", kSchemaVersion);
+    engine::log_format(engine::LogLevel::Info, "LOGON: storage schema %d made (from %d)", kSchemaVersion, version);
     return {};
 }
 
@@ -230,8 +243,8 @@ engine::Result<int> LogonStore::schema_version()
     return static_cast<int>(statement.column_int(0));
 }
 
-engine::Result<std::optional<Account>> LogonStore::find_account_nolock(const char* sql, std::int64_t id,
-                                                                       std::string_view name)
+engine::Result<std::optional<Account>> LogonStore::find_account_nolock(
+    const char* sql, std::int64_t id, std::string_view name)
 {
     auto statement = TRY(m_database->prepare(sql));
     if (name.empty())
@@ -283,9 +296,9 @@ engine::Result<Account> LogonStore::insert_account(const NewAccount& account, co
                 continue;
         }
         std::string nickname = account.nickname.empty() ? "玩家" + std::to_string(game_id) : account.nickname;
-        auto insert = TRY(m_database->prepare(
-            "INSERT INTO accounts (accounts, password_hash, game_id, face_id, gender, nickname, score, insure, channel, "
-            "created_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)"));
+        auto insert = TRY(m_database->prepare("INSERT INTO accounts (accounts, password_hash, game_id, face_id, "
+                                              "gender, nickname, score, insure, channel, "
+                                              "created_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)"));
         insert.bind(1, account.accounts)
             .bind(2, hash)
             .bind(3, game_id)
@@ -332,8 +345,45 @@ engine::Result<std::optional<std::string>> LogonStore::password_hash(std::uint32
 engine::Result<void> LogonStore::record_sign_in(std::uint32_t user_id, std::string_view ip)
 {
     std::lock_guard lock(m_mutex);
-    auto statement = TRY(m_database->prepare("UPDATE accounts SET last_ip = ?1, last_logon_at = ?2 WHERE user_id = ?3"));
+    auto statement
+        = TRY(m_database->prepare("UPDATE accounts SET last_ip = ?1, last_logon_at = ?2 WHERE user_id = ?3"));
     return statement.bind(1, ip).bind(2, now_seconds()).bind(3, user_id).run();
+}
+
+engine::Result<bool> LogonStore::take_room_cards(std::uint32_t user_id, std::int64_t cards)
+{
+    std::lock_guard lock(m_mutex);
+    auto statement
+        = TRY(m_database->prepare("UPDATE accounts SET insure = insure - ?1 WHERE user_id = ?2 AND insure >= ?1"));
+    TRY(statement.bind(1, cards).bind(2, user_id).run());
+    return m_database->changes() == 1;
+}
+
+engine::Result<void> LogonStore::keep_private_room(const KeptPrivateRoom& room)
+{
+    std::lock_guard lock(m_mutex);
+    auto statement = TRY(m_database->prepare(
+        "INSERT OR REPLACE INTO private_rooms (server_id, number, state, kept_at) VALUES (?1, ?2, ?3, ?4)"));
+    return statement.bind(1, room.server_id).bind(2, room.number).bind_blob(3, room.state).bind(4, now_seconds()).run();
+}
+
+engine::Result<void> LogonStore::drop_private_room(std::uint16_t server_id, std::uint32_t number)
+{
+    std::lock_guard lock(m_mutex);
+    auto statement = TRY(m_database->prepare("DELETE FROM private_rooms WHERE server_id = ?1 AND number = ?2"));
+    return statement.bind(1, server_id).bind(2, number).run();
+}
+
+engine::Result<std::vector<KeptPrivateRoom>> LogonStore::kept_private_rooms(std::uint16_t server_id)
+{
+    std::lock_guard lock(m_mutex);
+    auto statement
+        = TRY(m_database->prepare("SELECT number, state FROM private_rooms WHERE server_id = ?1 ORDER BY number"));
+    statement.bind(1, server_id);
+    std::vector<KeptPrivateRoom> rooms;
+    while (TRY(statement.step()))
+        rooms.push_back({ server_id, static_cast<std::uint32_t>(statement.column_int(0)), statement.column_blob(1) });
+    return rooms;
 }
 
 engine::Result<void> LogonStore::change_profile(std::uint32_t user_id, const ProfileChange& change)

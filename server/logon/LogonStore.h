@@ -110,6 +110,14 @@ struct StoredRoom {
     unsigned spare_value2 { 0 };
 };
 
+// A private room a game server keeps between restarts: its key and the game part's own encoding of
+// the rest (players, scores, progress), which the store does not read.
+struct KeptPrivateRoom {
+    std::uint16_t server_id { 0 };
+    std::uint32_t number { 0 };
+    std::vector<std::uint8_t> state;
+};
+
 class LogonStore {
 public:
     // Error codes of the store's results besides SQLite's own.
@@ -122,7 +130,7 @@ public:
     LogonStore(const LogonStore&) = delete;
     LogonStore& operator=(const LogonStore&) = delete;
 
-    static constexpr int kSchemaVersion = 1;
+    static constexpr int kSchemaVersion = 2;
     engine::Result<int> schema_version();
 
     engine::Result<std::optional<Account>> find_account(std::string_view accounts);
@@ -143,6 +151,14 @@ public:
 
     // Stores a finished room and its hands in one transaction; answers the room's record id.
     engine::Result<int> store_finished_room(const FinishedRoom& room);
+    // Takes `cards` room cards (the insure value) from the account in one statement, so two rooms
+    // starting at once can never spend the same cards. False, and nothing taken, when it holds fewer.
+    engine::Result<bool> take_room_cards(std::uint32_t user_id, std::int64_t cards);
+    // The private rooms of game server `server_id` that are still open: written as they change,
+    // dropped as they close, read back when that server starts.
+    engine::Result<void> keep_private_room(const KeptPrivateRoom& room);
+    engine::Result<void> drop_private_room(std::uint16_t server_id, std::uint32_t number);
+    engine::Result<std::vector<KeptPrivateRoom>> kept_private_rooms(std::uint16_t server_id);
     // The rooms `user_id` played in, newest first, at most `limit`, without their hands.
     engine::Result<std::vector<StoredRoom>> rooms_of_user(std::uint32_t user_id, unsigned limit);
     // One room with its hands.

@@ -4,7 +4,7 @@ namespace kqsrv {
 
 PasswordWorkers::PasswordWorkers(unsigned threads)
 {
-    for (unsigned i = 0; i < std::max(1u, threads); ++i)
+    for (unsigned i = 0; i < threads; ++i)
         m_threads.emplace_back([this] { work(); });
 }
 
@@ -21,6 +21,10 @@ PasswordWorkers::~PasswordWorkers()
 
 void PasswordWorkers::run(std::function<void()> job)
 {
+    if (m_threads.empty()) {
+        job();
+        return;
+    }
     {
         std::lock_guard lock(m_mutex);
         m_jobs.push_back(std::move(job));

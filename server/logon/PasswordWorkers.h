@@ -14,6 +14,8 @@ namespace kqsrv {
 
 class PasswordWorkers {
 public:
+    // With no threads every job runs at once on the calling thread (the settings ask for at least
+    // one; fuzzers and single-threaded drivers use none, so a check ends before run() returns).
     explicit PasswordWorkers(unsigned threads);
     // Finishes the jobs already queued, then joins.
     ~PasswordWorkers();

@@ -39,7 +39,7 @@ protected:
         engine::backend::uninstall();
     }
 
-    template<typename T>
+    template <typename T>
     T* node(std::string_view name)
     {
         auto* found = dynamic_cast<T*>(gallery::find(&m_driver->scene(), name));

@@ -43,7 +43,10 @@ public:
         EXPECT_EQ(::connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     }
     ~RawClient() { ::close(m_fd); }
-    void write(const Bytes& bytes) { ASSERT_EQ(::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size())); }
+    void write(const Bytes& bytes)
+    {
+        ASSERT_EQ(::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
+    }
     // Reads exactly n bytes; fewer when the server closes first.
     Bytes read(std::size_t n)
     {
@@ -59,6 +62,17 @@ public:
             out.insert(out.end(), chunk, chunk + got);
         }
         return out;
+    }
+    // What one recv returns once bytes are there.
+    Bytes read_once()
+    {
+        pollfd entry { m_fd, POLLIN, 0 };
+        if (::poll(&entry, 1, 20000) != 1)
+            return {};
+        Bytes chunk(65536);
+        ssize_t got = ::recv(m_fd, chunk.data(), chunk.size(), 0);
+        chunk.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+        return chunk;
     }
     // True once the server has closed (reads past everything it still sends).
     bool closed_by_server()
@@ -250,6 +264,45 @@ TEST_F(ServerFixture, a_peer_that_does_not_read_is_closed_at_the_queue_cap)
     EXPECT_TRUE(capture.contains("does not read"));
 }
 
+// Everything queued for a session while the loop handles one wake-up leaves in one write, in the
+// order it was queued.
+TEST_F(ServerFixture, messages_queued_in_one_iteration_arrive_in_order_in_one_read)
+{
+    constexpr int kReplies = 200;
+    auto created = kqsrv::Server::create(config);
+    ASSERT_FALSE(created.is_error());
+    server = created.release_value();
+    server->on(1, 2, [&](kqsrv::Session& session, const kqsrv::Packet&) {
+        for (int i = 0; i < kReplies; ++i) {
+            Bytes payload { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9 };
+            payload[0] = static_cast<std::uint8_t>(i);
+            EXPECT_TRUE(session.send(3, 100, payload));
+        }
+        return true;
+    });
+    server->start();
+
+    // The reference stream: the same packets enciphered one after another with the client's key.
+    kqsrv::SessionCipher cipher;
+    cipher.keyed = true;
+    cipher.send.key = kqwire::read_u32le(kClientFirst.data() + SIZE_TCP_HEAD);
+    Bytes expected;
+    for (int i = 0; i < kReplies; ++i) {
+        Bytes payload { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9 };
+        payload[0] = static_cast<std::uint8_t>(i);
+        ASSERT_TRUE(kqsrv::encode_packet(kqwire::cipher_tables(), cipher, 3, 100, payload, expected));
+    }
+    ASSERT_EQ(Bytes(expected.begin(), expected.begin() + static_cast<std::ptrdiff_t>(kServerFirst.size())),
+        kServerFirst);
+
+    RawClient client(server->port());
+    client.write(kClientFirst);
+    Bytes first = client.read_once();
+    EXPECT_EQ(first.size(), expected.size()) << "the replies were split over several writes";
+    first = first + client.read(expected.size() - std::min(expected.size(), first.size()));
+    EXPECT_EQ(first, expected);
+}
+
 TEST_F(ServerFixture, sends_and_closes_from_other_threads_and_a_clean_stop)
 {
     std::atomic<kqsrv::SessionId> id { 0 };
@@ -278,6 +331,38 @@ TEST_F(ServerFixture, sends_and_closes_from_other_threads_and_a_clean_stop)
     server->stop();
     EXPECT_TRUE(second.closed_by_server());
     EXPECT_EQ(closed, 2);
+}
+
+// Detached sessions (the fuzzers' way in): the same dispatch and open/close callbacks as a
+// socket's session, replies accepted and dropped, posted work and closing done by settle().
+TEST(DetachedSession, dispatches_like_a_socket_session_and_closes_on_settle)
+{
+    engine::LogCapture capture;
+    auto created = kqsrv::Server::create({});
+    ASSERT_FALSE(created.is_error());
+    auto server = created.release_value();
+    std::vector<std::string> trace;
+    server->on(3, 1, [&](kqsrv::Session& session, const kqsrv::Packet& packet) {
+        trace.push_back("3,1:" + std::to_string(packet.payload.size()) + ":" + session.peer());
+        EXPECT_TRUE(session.send(3, 2, packet.payload)) << "a detached session is keyed from the start";
+        server->post([&] { trace.push_back("posted"); });
+        return true;
+    });
+    server->on(3, 9, [](kqsrv::Session&, const kqsrv::Packet&) { return false; });
+    server->on_open([&](kqsrv::Session& session) { trace.push_back("open:" + session.peer()); });
+    server->on_close([&](kqsrv::Session&) { trace.push_back("close"); });
+
+    kqsrv::SessionId id = server->open_detached("127.0.0.1:9");
+    const Bytes payload(3000, 0x5A);
+    EXPECT_TRUE(server->deliver(id, 3, 1, payload));
+    server->settle();
+    EXPECT_EQ(server->session_count(), 1u);
+    EXPECT_FALSE(server->deliver(id, 3, 9, {})) << "a refusal closes the session";
+    EXPECT_FALSE(server->deliver(id, 3, 1, payload)) << "nothing reaches a closing session";
+    server->settle();
+    EXPECT_EQ(server->session_count(), 0u);
+    EXPECT_FALSE(server->deliver(id, 3, 1, payload)) << "nor a closed one";
+    EXPECT_EQ(trace, (std::vector<std::string> { "open:127.0.0.1:9", "3,1:3000:127.0.0.1:9", "posted", "close" }));
 }
 
 } // namespace

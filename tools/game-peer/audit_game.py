@@ -228,6 +228,8 @@ def rooms(client, args):
     owner.check_user_record(rec or b"", "own record")
     status = owner.expect(gp.GAME_STATUS, "the game status")
     c.check(status is not None and len(status) == gp.GAME_STATUS_SIZE, "the game status is 2 bytes")
+    scene = owner.expect(gp.GAME_SCENE, "the free scene")
+    c.check(scene == bytes(14), "the free scene (100,101) is 14 zero bytes, before the room's state")
     info = owner.expect(gp.PRIVATE_ROOM_INFO, "the room's state")
     if info is None:
         return
@@ -298,4 +300,68 @@ def rooms(client, args):
     c.check(msg is not None and msg[:2] in (gp.SYSTEM_MESSAGE, gp.FRAME_MESSAGE, gp.REQUEST_FAILURE),
             "the dismissed room's number is refused")
     for p in (owner, friend, late):
+        p.close()
+    votes(client, server)
+
+
+def wait_for(p, command, what, limit=15.0):
+    """The next `command` for `p`, passing over everything else (the hand, statuses, records)."""
+    deadline = time.monotonic() + limit
+    while time.monotonic() < deadline:
+        try:
+            msg = p.conv.receive(max(0.05, deadline - time.monotonic()))
+        except LinkClosed:
+            break
+        if msg is not None and msg[:2] == command:
+            return msg[2]
+    p.c.check(False, "%s: %s arrives" % (p.openid, what))
+    return None
+
+
+def votes(client, server):
+    """A dismiss vote in a room whose first hand has started: each answer is shown to the table, a
+    refusal alone does not end it, three of four agreeing dismiss the room."""
+    c = client.c
+    c.begin("a dismiss vote during the first hand")
+    table = [client.player("V%d" % i) for i in range(4)]
+    for i, p in enumerate(table):
+        p.connect(server)
+        p.check_logon_replies(p.log_on())
+        p.expect(gp.PRIVATE_INFO, "the prompt")
+        if i == 0:
+            p.conv.send(10, 402, gp.build_create_private(0, 0x4008A | gp.RULE_ALWAYS))
+        else:
+            p.conv.send(10, 404, gp.build_join_private(number))
+        p.conv.send(100, 1, gp.build_game_option())
+        info = wait_for(p, gp.PRIVATE_ROOM_INFO, "the room's state")
+        if info is None:
+            return
+        if i == 0:
+            number = gp.read_room_info(info)["number"]
+    for p in table:
+        p.conv.send(100, 2, b"")
+    for p in table:
+        if wait_for(p, (200, 100), "the deal of the first hand") is None:
+            return
+    for who, agree, agreed, refused in ((1, True, 1, 0), (2, False, 1, 1), (0, True, 2, 1)):
+        table[who].conv.send(10, 406, gp.build_dismiss_vote(agree))
+        for p in table:
+            payload = wait_for(p, gp.PRIVATE_DISMISS, "the vote's state")
+            if payload is None:
+                return
+            try:
+                state = gp.read_dismiss_info(payload)
+            except ValueError as e:
+                c.check(False, "the vote's state: %s" % e)
+                return
+            c.check(len(state["agreed"]) == agreed and len(state["refused"]) == refused,
+                    "%s: %d agreed, %d refused (got %s)" % (p.openid, agreed, refused, state))
+            c.check(0 < state["seconds_left"] <= 3600, "%s: the vote's time left" % p.openid)
+    table[3].conv.send(10, 406, gp.build_dismiss_vote(True))
+    for p in table:
+        payload = wait_for(p, gp.PRIVATE_END, "the room's end after the vote")
+        if payload is not None:
+            end = gp.read_private_end(payload)
+            c.check(len(end["results"]) == 4 and len(end["statistics"]) == 32, "the end after a passed vote")
+    for p in table:
         p.close()

@@ -44,6 +44,7 @@ PRIVATE_INFO = (10, 401)
 CREATE_PRIVATE = (10, 402)
 JOIN_PRIVATE = (10, 404)
 PRIVATE_ROOM_INFO = (10, 405)
+PRIVATE_DISMISS = (10, 406)
 PRIVATE_END = (10, 407)
 PRIVATE_AGAIN = (10, 408)
 
@@ -276,6 +277,41 @@ def read_room_info(data):
     scores = list(struct.unpack_from("<%di" % count, data, at))
     return {"game_type": game_type, "rules": rules, "started": started, "hands_played": played,
             "number": number, "owner": owner, "total_hands": total, "scores": scores}
+
+
+DISMISS_INFO_SIZE = 808
+DISMISS_MAX_CHAIRS = 100
+
+
+def build_dismiss_vote(agree):
+    """(10,406) from a player: one byte, 1 agree, 0 refuse."""
+    return bytes([1 if agree else 0])
+
+
+def build_dismiss_info(agreed, refused, seconds_left):
+    """(10,406) to the table: u32 agreeing count, their chairs (room for 100 u32), u32 refusing
+    count at 404, their chairs from 408, u32 seconds left at 804."""
+    buf = bytearray(DISMISS_INFO_SIZE)
+    struct.pack_into("<I", buf, 0, len(agreed))
+    for i, chair in enumerate(agreed):
+        struct.pack_into("<I", buf, 4 + 4 * i, chair)
+    struct.pack_into("<I", buf, 404, len(refused))
+    for i, chair in enumerate(refused):
+        struct.pack_into("<I", buf, 408 + 4 * i, chair)
+    struct.pack_into("<I", buf, 804, seconds_left)
+    return bytes(buf)
+
+
+def read_dismiss_info(data):
+    if len(data) != DISMISS_INFO_SIZE:
+        raise ValueError("dismiss info of %d bytes" % len(data))
+    agreed_count = struct.unpack_from("<I", data, 0)[0]
+    refused_count = struct.unpack_from("<I", data, 404)[0]
+    if agreed_count > DISMISS_MAX_CHAIRS or refused_count > DISMISS_MAX_CHAIRS:
+        raise ValueError("dismiss info counts %d / %d" % (agreed_count, refused_count))
+    return {"agreed": list(struct.unpack_from("<%dI" % agreed_count, data, 4)),
+            "refused": list(struct.unpack_from("<%dI" % refused_count, data, 408)),
+            "seconds_left": struct.unpack_from("<I", data, 804)[0]}
 
 
 def build_private_end(results, statistics):

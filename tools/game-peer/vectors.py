@@ -14,7 +14,8 @@ readers. The inputs are listed here once; the test repeats them as plain values.
              the game status, a closing system message
   rooms      a create request (choice 1, rules 0x4008A with 0x1000), a join of room 112345, the
              room's state (started, 3 of 8 hands, owner 5001, scores 6 -2 -1 -3), the end of a room
-             (results 12 -4 -4 -4, statistics 0..31)
+             (results 12 -4 -4 -4, statistics 0..31), an agreeing and a refusing vote, the vote's
+             state (chairs 1 and 0 agreed, chair 2 refused, 57 s left)
   talk       a text from chair 2, a voice of one AMR frame from chair 3
   packets    a heartbeat (payload 1) and the logon success after it, as our server's loop sends
              them on a link whose client chose the key 0x12345678
@@ -53,6 +54,9 @@ def vectors():
     yield "kPeerJoinPrivate", gp.build_join_private(112345)
     yield "kPeerRoomInfo", gp.build_room_info(0, 0x4108A, 1, 3, 112345, 5001, 8, [6, -2, -1, -3])
     yield "kPeerPrivateEnd", gp.build_private_end([12, -4, -4, -4], bytes(range(32)))
+    yield "kPeerDismissAgree", gp.build_dismiss_vote(True)
+    yield "kPeerDismissRefuse", gp.build_dismiss_vote(False)
+    yield "kPeerDismissInfo", gp.build_dismiss_info([1, 0], [2], 57)
     yield "kPeerTalkText", gp.build_talk(1, 2, "快点出牌".encode("utf-8"))
     yield "kPeerTalkVoice", gp.build_talk(0, 3, b"", b"#!AMR\n" + bytes([0x3C]) + bytes(31))
     tables = wire.Tables.load(wire.default_cipher_path())

@@ -208,6 +208,23 @@ TEST_F(ServerItemTest, user_enter_reads_the_head_and_the_tagged_texts)
     EXPECT_EQ(trace.count("OnGRUserEnter:8"), 2u);
 }
 
+TEST_F(ServerItemTest, an_empty_tagged_text_leaves_its_field_empty_and_the_next_item_is_read)
+{
+    log_on();
+    UserRecord other { kOther, 1008 };
+    other.signature = "sig";
+    Bytes record = user_enter(other);
+    // An empty nickname item (size 0, so it carries no data) before the signature.
+    const std::uint16_t empty[2] = { 0, DTP_GR_NICK_NAME };
+    record.insert(record.begin() + sizeof(tagMobileUserInfoHead), reinterpret_cast<const std::uint8_t*>(empty),
+        reinterpret_cast<const std::uint8_t*>(empty) + sizeof empty);
+    ASSERT_TRUE(deliver(*item, MDM_GR_USER, SUB_GR_USER_ENTER, record));
+    IClientUserItem* user = item->SearchUserByUserID(kOther);
+    ASSERT_NE(user, nullptr);
+    EXPECT_EQ(std::string(user->GetNickName()), "");
+    EXPECT_EQ(std::string(user->GetUnderWrite()), "sig");
+}
+
 TEST_F(ServerItemTest, a_user_record_with_a_chair_beyond_the_table_gets_no_seat)
 {
     log_on();

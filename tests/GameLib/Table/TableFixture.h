@@ -155,6 +155,27 @@ protected:
             count += received[i].main == MDM_GF_FRAME && received[i].sub == SUB_GF_USER_READY ? 1 : 0;
         return count;
     }
+    // The stand-up requests (leaving the table) the server has received since clear_sent().
+    int stand_up_count()
+    {
+        sent();
+        int count = 0;
+        const auto received = m_server->received();
+        for (std::size_t i = m_sent_from; i < received.size(); ++i)
+            count += received[i].main == MDM_GR_USER && received[i].sub == SUB_GR_USER_STANDUP ? 1 : 0;
+        return count;
+    }
+    // The users whose profile the table asked for, from the profile mission's log lines.
+    std::vector<uint32_t> queried_users()
+    {
+        static const std::string kQuery = "CGPIndividualMission::query ";
+        std::vector<uint32_t> users;
+        for (const std::string& line : log().lines()) {
+            if (line.rfind(kQuery, 0) == 0)
+                users.push_back(static_cast<uint32_t>(std::stoul(line.substr(kQuery.size()))));
+        }
+        return users;
+    }
     void clear_sent()
     {
         sent();
@@ -309,8 +330,10 @@ protected:
     {
         // Removing a timer is logged by design, and so is the handler each game message reaches
         // and the seated players' profile requests failing on their closed port.
-        static const char* const kExpected[] = { "del Time CB", "KQMJGameScence::OnSub", "Connect 127.0.0.1",
-            "NET: MLClientScoket::", "CSocket::onSocketError", "CGPIndividualMission:" };
+        static const char* const kExpected[] = { "del Time CB", "KQMJGameScence::OnSub", "KQMJGameScence::OnMaster",
+            "Connect 127.0.0.1", "NET: MLClientScoket::", "CSocket::onSocketError",
+            "CGPIndividualMission:", "CServerItem::PerformStandUpAction", "JniFun call Share",
+            "MissionWeiXin captureScreen:" };
         for (const std::string& line : log().lines()) {
             bool expected = false;
             for (const char* prefix : kExpected)

@@ -1,4 +1,5 @@
 #include "engine/backend/SdlCanvas.h"
+#include "engine/backend/SdlScaledCopies.h"
 #include "engine/core/Log.h"
 #include "engine/media/Texture.h"
 
@@ -262,4 +263,79 @@ TEST(SdlCanvas, textured_triangles_cover_only_their_shape)
     Image image = canvas->read_pixels();
     EXPECT_EQ(image.pixel(45, 40), white); // near the right angle at the bottom right
     EXPECT_EQ(image.pixel(15, 15), black); // above the diagonal
+}
+
+TEST(SdlCanvas, a_scaled_sprite_is_stretched_once_and_its_copy_follows_texture_and_use)
+{
+    auto canvas = small_canvas();
+    {
+        auto texture = quadrant_texture();
+        for (int frame = 0; frame < 3; ++frame) {
+            canvas->begin_frame(black);
+            canvas->draw_texture(*texture, { 0, 0, 4, 4 }, { 0, 0, 20, 20 }, translate(10, 10), white);
+            canvas->draw_texture(*texture, { 0, 0, 4, 4 }, { 0, 0, 4, 4 }, translate(60, 10), white); // own size
+        }
+        EXPECT_EQ(canvas->scaled_copy_count(), 1u);
+        Image image = canvas->read_pixels();
+        EXPECT_EQ(image.pixel(12, 22), red);
+        EXPECT_EQ(image.pixel(27, 37), white);
+
+        // A size that changes every frame (a zoom) leaves only the recent copies behind.
+        for (int frame = 0; frame < 300; ++frame) {
+            canvas->begin_frame(black);
+            const float side = 5.0f + static_cast<float>(frame % 40);
+            canvas->draw_texture(*texture, { 0, 0, 4, 4 }, { 0, 0, side, side }, translate(0, 0), white);
+        }
+        EXPECT_LE(canvas->scaled_copy_count(), engine::backend::SdlScaledCopies::kIdleFrames + 1);
+        engine::ReleasePool::current().drain();
+    }
+    canvas->begin_frame(black);
+    EXPECT_EQ(canvas->scaled_copy_count(), 0u);
+}
+
+TEST(SdlCanvas, a_scaled_sprite_under_a_clip_shows_only_its_visible_part_in_place)
+{
+    auto canvas = small_canvas();
+    auto texture = quadrant_texture();
+    canvas->begin_frame(black);
+    canvas->push_clip({ 20, 0, 80, 50 }, AffineTransform::identity());
+    // 40 x 40 at (10, 5), the clip cuts its left quarter.
+    canvas->draw_texture(*texture, { 0, 0, 4, 4 }, { 0, 0, 40, 40 }, translate(10, 5), white);
+    canvas->pop_clip();
+    Image image = canvas->read_pixels();
+    EXPECT_EQ(image.pixel(15, 15), black); // clipped away
+    EXPECT_EQ(image.pixel(25, 15), red);
+    EXPECT_EQ(image.pixel(40, 15), green);
+    EXPECT_EQ(image.pixel(25, 35), blue);
+    EXPECT_EQ(image.pixel(45, 40), white);
+}
+
+// Opaque textures are copied without blending; one with clear texels must still blend, at its
+// own size and scaled, and an opaque one made see-through by its tint must blend too.
+TEST(SdlCanvas, clear_texels_and_see_through_tints_blend_over_what_is_below)
+{
+    Image holed(2, 2);
+    holed.set_pixel(0, 0, green);
+    holed.set_pixel(1, 0, Color4B { 0, 0, 0, 0 });
+    holed.set_pixel(0, 1, Color4B { 0, 0, 0, 0 });
+    holed.set_pixel(1, 1, green);
+    engine::RefPtr<engine::Texture> texture = engine::Texture::create(std::move(holed), "holed");
+    texture->set_parameters(engine::Texture::Filter::Nearest, engine::Texture::Filter::Nearest,
+                            engine::Texture::Wrap::ClampToEdge, engine::Texture::Wrap::ClampToEdge);
+    auto opaque = quadrant_texture();
+    auto canvas = small_canvas();
+    canvas->begin_frame(black);
+    canvas->fill_rect({ 0, 0, 100, 50 }, AffineTransform::identity(), red);
+    canvas->draw_texture(*texture, { 0, 0, 2, 2 }, { 0, 0, 2, 2 }, translate(0, 48), white);      // own size
+    canvas->draw_texture(*texture, { 0, 0, 2, 2 }, { 0, 0, 20, 20 }, translate(10, 10), white);   // scaled
+    canvas->draw_texture(*opaque, { 2, 2, 2, 2 }, { 0, 0, 10, 10 }, translate(60, 10), { 255, 255, 255, 0x80 });
+    Image image = canvas->read_pixels();
+    EXPECT_EQ(image.pixel(0, 0), green);
+    EXPECT_EQ(image.pixel(1, 0), red);
+    EXPECT_EQ(image.pixel(15, 25), green);
+    EXPECT_EQ(image.pixel(25, 25), red);
+    EXPECT_EQ(image.pixel(15, 35), red);
+    Color4B mixed = image.pixel(65, 35); // white at half alpha over red
+    EXPECT_EQ(mixed.r, 255);
+    EXPECT_NEAR(mixed.g, 128, 2);
 }

@@ -62,6 +62,35 @@ TEST(Window, letterbox_keeps_the_design_aspect)
     EXPECT_GT(top_left.y, 715.0f); // y grows upwards in design points
 }
 
+TEST(Window, points_map_through_the_letterbox_of_any_window_size)
+{
+    auto window = open_window();
+    ASSERT_TRUE(window);
+    auto* native = static_cast<SDL_Window*>(window->native_window());
+    struct Case {
+        int width, height;
+        int pixel_x, pixel_y; // a window pixel
+        float x, y; // the design point it shows (y up)
+    };
+    const Case cases[] = {
+        { 1280, 720, 640, 360, 640.5f, 359.5f }, // one pixel per point
+        { 1280, 900, 0, 90, 0.5f, 719.5f }, // bars above and below: the picture starts at y 90
+        { 1280, 900, 560, 220, 560.5f, 589.5f }, // the gallery's button through those bars
+        { 1280, 900, 640, 45, 640.5f, 764.5f }, // in the top bar: above the design, no widget there
+        { 1600, 720, 160, 719, 0.5f, 0.5f }, // bars left and right: the picture starts at x 160
+        { 1600, 720, 80, 360, -79.5f, 359.5f }, // in the left bar
+        { 640, 360, 320, 180, 641.0f, 359.0f }, // half size: two points per pixel
+    };
+    for (const Case& c : cases) {
+        SDL_SetWindowSize(native, c.width, c.height);
+        ASSERT_EQ(window->pixels_wide(), c.width);
+        ASSERT_EQ(window->pixels_high(), c.height);
+        engine::Vec2 point = window->to_design(c.pixel_x, c.pixel_y);
+        EXPECT_NEAR(point.x, c.x, 0.01f) << c.width << "x" << c.height << " at " << c.pixel_x << "," << c.pixel_y;
+        EXPECT_NEAR(point.y, c.y, 0.01f) << c.width << "x" << c.height << " at " << c.pixel_x << "," << c.pixel_y;
+    }
+}
+
 TEST(Window, left_button_becomes_touches_and_keys_get_engine_codes)
 {
     auto window = open_window();
@@ -71,7 +100,7 @@ TEST(Window, left_button_becomes_touches_and_keys_get_engine_codes)
     events.clear();
 
     push_mouse(SDL_MOUSEBUTTONDOWN, 1, 1, SDL_BUTTON_RIGHT); // ignored
-    push_mouse(SDL_MOUSEMOTION, 5, 5);                       // no button held: ignored
+    push_mouse(SDL_MOUSEMOTION, 5, 5); // no button held: ignored
     push_mouse(SDL_MOUSEBUTTONDOWN, 10, 10);
     push_mouse(SDL_MOUSEMOTION, 20, 10);
     push_mouse(SDL_MOUSEBUTTONUP, 20, 10);

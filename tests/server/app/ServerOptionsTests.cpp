@@ -54,6 +54,22 @@ TEST(ServerOptions, reads_every_option_and_derives_the_tls_files_from_the_config
     EXPECT_EQ(key_only.value().tls_certificate, "config/tls/oauth.crt");
 }
 
+TEST(ServerOptions, game_options_are_off_unless_given)
+{
+    auto parsed = kqsrv::ServerOptions::parse({ "--game-port", "0", "--game-server-id", "3", "--game-type", "8",
+        "--bots", "10", "--seed", "18446744073709551615" });
+    ASSERT_FALSE(parsed.is_error()) << parsed.error().message;
+    EXPECT_EQ(parsed.value().game_port, 0);
+    EXPECT_EQ(parsed.value().game_server_id, 3);
+    EXPECT_EQ(parsed.value().game_type, 8);
+    EXPECT_EQ(parsed.value().bots, 10);
+    EXPECT_EQ(parsed.value().seed, 18446744073709551615ull) << "any 64-bit seed";
+    auto defaults = kqsrv::ServerOptions::parse({ "--game-port", "0" });
+    ASSERT_FALSE(defaults.is_error());
+    EXPECT_FALSE(defaults.value().bots) << "no bots unless asked for";
+    EXPECT_FALSE(defaults.value().seed) << "walls from the system's random source";
+}
+
 TEST(ServerOptions, help_returns_the_usage_instead_of_options)
 {
     auto parsed = kqsrv::ServerOptions::parse({ "--logon-port", "0", "--help" });
@@ -76,6 +92,10 @@ TEST(ServerOptions, a_bad_line_is_an_error_that_names_the_option)
         { { "--data", "d", "--config" }, "--config" },
         { { "--port", "1" }, "--port" },
         { { "stray" }, "stray" },
+        { { "--game-type", "5" }, "--game-type" },
+        { { "--game-server-id", "0" }, "--game-server-id" },
+        { { "--bots", "-1" }, "--bots" },
+        { { "--seed", "x" }, "--seed" },
     };
     for (const auto& c : cases) {
         auto parsed = kqsrv::ServerOptions::parse(c.arguments);

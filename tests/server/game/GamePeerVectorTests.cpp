@@ -106,6 +106,14 @@ TEST(GamePeerVectors, private_rooms_and_talk_read_and_write_as_the_peer_does)
     for (std::size_t i = 0; i < statistics.size(); ++i)
         statistics[i] = static_cast<std::uint8_t>(i);
     EXPECT_EQ(game::private_end({ 12, -4, -4, -4 }, statistics), kPeerPrivateEnd);
+    EXPECT_EQ(game::read_dismiss_vote(kPeerDismissAgree), std::optional<bool>(true));
+    EXPECT_EQ(game::read_dismiss_vote(kPeerDismissRefuse), std::optional<bool>(false));
+    const std::uint16_t agreed[] = { 1, 0 };
+    const std::uint16_t refused[] = { 2 };
+    EXPECT_EQ(game::dismiss_info(agreed, refused, 57), kPeerDismissInfo);
+    for (const std::vector<std::uint8_t>& bad :
+        { std::vector<std::uint8_t> {}, std::vector<std::uint8_t> { 2 }, std::vector<std::uint8_t> { 1, 0 } })
+        EXPECT_FALSE(game::read_dismiss_vote(bad)) << "a vote is one byte, 0 or 1";
 
     auto text = game::read_talk(kPeerTalkText);
     ASSERT_TRUE(text);

@@ -82,6 +82,7 @@ protected:
         EXPECT_FALSE(owner.send(100, 1, game_option()).is_error());
         EXPECT_EQ(enter_of(next(owner)).user_id, owner_id);
         EXPECT_EQ(next(owner).sub, 100);
+        EXPECT_EQ(next(owner).sub, 101) << "the free scene";
         return room_info_of(next(owner)).number;
     }
 };
@@ -96,6 +97,7 @@ TEST_F(PrivateRooms, a_created_room_has_a_number_of_this_server_and_the_owner_se
     ASSERT_FALSE(owner->send(100, 1, game_option()).is_error());
     EXPECT_EQ(enter_of(next(*owner)), seat);
     EXPECT_EQ(next(*owner).payload, (Bytes { 0, 0 })) << "the game status";
+    EXPECT_EQ(next(*owner).payload, Bytes(14, 0)) << "the free scene";
     RoomInfo info = room_info_of(next(*owner));
     EXPECT_EQ(info.number / 10000 - 10, settings.server_id) << info.number;
     EXPECT_EQ(info.rules, 0x4008Au | 0x1000u) << "the rule bit every room carries";
@@ -120,6 +122,7 @@ TEST_F(PrivateRooms, a_friend_joins_by_number_and_both_learn_about_each_other)
     EXPECT_EQ(status_of(next(*guest)), (Status { friend_id, 0, 1, 2 }));
     EXPECT_EQ(enter_of(next(*owner)), (Status { friend_id, 0, 1, 2 }));
     ASSERT_FALSE(guest->send(100, 1, game_option()).is_error());
+    next(*guest);
     next(*guest);
     next(*guest);
     EXPECT_EQ(room_info_of(next(*guest)).number, number) << "the joiner gets the room's state too";

@@ -49,6 +49,10 @@ TEST_F(GameTables, game_option_resends_the_own_record_then_status_and_asks_for_r
     EXPECT_EQ(status.main, 100);
     EXPECT_EQ(status.sub, 100);
     EXPECT_EQ(status.payload, (Bytes { 0, 0 })) << "free, not looking on";
+    PeerMessage scene = next(*peer);
+    EXPECT_EQ(scene.main, 100);
+    EXPECT_EQ(scene.sub, 101);
+    EXPECT_EQ(scene.payload, Bytes(14, 0)) << "the free scene";
     PeerMessage ask = next(*peer);
     EXPECT_EQ(ask.main, 100);
     EXPECT_EQ(ask.sub, 2);
@@ -56,7 +60,7 @@ TEST_F(GameTables, game_option_resends_the_own_record_then_status_and_asks_for_r
     EXPECT_EQ(status_of(next(*peer)), (Status { a, 0, 0, 3 }));
 }
 
-TEST_F(GameTables, four_ready_players_make_a_game_that_would_start_and_nothing_is_dealt)
+TEST_F(GameTables, four_ready_players_start_a_hand_whose_tiles_wait_for_their_game_option)
 {
     std::vector<std::unique_ptr<kqsrv::LogonTestPeer>> peers;
     for (int i = 0; i < 4; ++i) {
@@ -77,8 +81,8 @@ TEST_F(GameTables, four_ready_players_make_a_game_that_would_start_and_nothing_i
             ++fours;
     }
     EXPECT_EQ(fours, 4u);
-    EXPECT_EQ(capture.count("game would start"), 1u);
-    // No game message follows.
+    EXPECT_EQ(capture.count("hand dealt"), 1u);
+    // None of them has sent its game option: no game message reaches them.
     auto more = peers[0]->receive(std::chrono::milliseconds(200));
     while (!more.is_error()) {
         EXPECT_NE(more.value().main, 200);

@@ -293,6 +293,73 @@ TEST(ServerAppGame, game_processes_with_their_own_ids_share_one_data_folder)
     EXPECT_EQ(first.signal_and_wait(SIGTERM), 0);
 }
 
+// The first chair's 13 dealt tiles on a fresh kqmj-server started with `options`: four players
+// sign in, log on to its game part, sit and get ready.
+std::vector<std::uint8_t> first_deal_of(const std::vector<std::string>& options, const std::string& name)
+{
+    kqsrv::LogonConfig config = deployment_config();
+    ServerProcess server;
+    std::vector<std::string> arguments { "--logon-port", "0", "--game-port", "0", "--game-type", "0", "--data",
+        scratch_folder(name).string(), "--config", std::string(KQ_SOURCE_DIR) + "/config" };
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    if (!server.start(arguments))
+        return {};
+    std::uint16_t game = port_of(server.read_line(), "game");
+    std::uint16_t logon = port_of(server.read_line(), "logon");
+    std::vector<std::unique_ptr<kqsrv::LogonTestPeer>> peers;
+    auto next = [](kqsrv::LogonTestPeer& peer, std::uint16_t main, std::uint16_t sub) {
+        for (auto m = peer.receive(std::chrono::seconds(10)); !m.is_error();
+             m = peer.receive(std::chrono::seconds(10))) {
+            if (m.value().main == main && m.value().sub == sub)
+                return m.release_value();
+        }
+        return kqsrv::PeerMessage { 0xFFFF, 0xFFFF, {} };
+    };
+    for (int i = 0; i < 4; ++i) {
+        auto outcome
+            = kqsrv::sign_in(logon, "WeiXinoSeed" + std::to_string(i), config.settings.wechat_password, "种子");
+        if (outcome.is_error() || !outcome.value().success)
+            return {};
+        auto peer = kqsrv::LogonTestPeer::connect(game);
+        if (peer.is_error())
+            return {};
+        std::vector<std::uint8_t> request(84, 0);
+        kqwire::write_u32le(request.data(), 0x060A0003);
+        kqwire::write_u32le(request.data() + 8, 0x06060003);
+        kqwire::write_u32le(request.data() + 12, outcome.value().success->userId);
+        std::copy(config.settings.wechat_password.begin(), config.settings.wechat_password.end(), request.begin() + 16);
+        kqwire::write_u16le(request.data() + 82, 310);
+        std::vector<std::uint8_t> sit(37, 0xFF);
+        std::fill(sit.begin() + 4, sit.end(), 0);
+        if (peer.value()->send(1, 1, request).is_error() || next(*peer.value(), 1, 102).main != 1
+            || peer.value()->send(3, 3, sit).is_error() || next(*peer.value(), 3, 102).main != 3)
+            return {};
+        peers.push_back(peer.release_value());
+    }
+    std::vector<std::uint8_t> option(9, 0);
+    kqwire::write_u32le(option.data() + 1, 0x06060003);
+    kqwire::write_u32le(option.data() + 5, 0x06060003);
+    for (auto& peer : peers) {
+        if (peer->send(100, 1, option).is_error() || peer->send(100, 2).is_error())
+            return {};
+    }
+    kqsrv::PeerMessage deal = next(*peers[0], 200, 100);
+    EXPECT_EQ(server.signal_and_wait(SIGTERM), 0);
+    if (deal.payload.size() != 70)
+        return {};
+    return { deal.payload.begin() + 12, deal.payload.begin() + 25 };
+}
+
+TEST(ServerAppGame, a_seed_on_the_command_line_deals_the_same_wall_again)
+{
+    std::vector<std::uint8_t> first = first_deal_of({ "--seed", "9" }, test_name() + "-a");
+    std::vector<std::uint8_t> again = first_deal_of({ "--seed", "9" }, test_name() + "-b");
+    std::vector<std::uint8_t> other = first_deal_of({ "--seed", "10" }, test_name() + "-c");
+    ASSERT_EQ(first.size(), 13u);
+    EXPECT_EQ(first, again);
+    EXPECT_NE(first, other);
+}
+
 TEST(ServerAppGame, refuses_a_game_type_or_server_id_it_cannot_serve)
 {
     for (auto options : { std::vector<std::string> { "--game-port", "0", "--game-type", "5" },

@@ -3,7 +3,12 @@
 
 #include "tests/server/logon/LogonFixture.h"
 
+#include "server/logon/PasswordWorkers.h"
+
 #include <sqlite3.h>
+
+#include <atomic>
+#include <thread>
 
 namespace logontest {
 
@@ -69,7 +74,7 @@ TEST(LogonStore, creates_its_folder_and_keeps_accounts_across_a_reopen)
     auto checked = reopened.value()->check_password(user_id, "secret-words");
     ASSERT_FALSE(checked.is_error());
     EXPECT_TRUE(checked.value());
-    EXPECT_EQ(column(folder / "logon.sqlite", "SELECT version FROM schema_version"), std::vector<std::string> { "1" });
+    EXPECT_EQ(column(folder / "logon.sqlite", "SELECT version FROM schema_version"), std::vector<std::string> { "2" });
 }
 
 TEST(LogonStore, keeps_only_salted_hashes_of_passwords)
@@ -132,6 +137,48 @@ TEST(LogonStore, texts_that_look_like_sql_are_stored_as_they_are)
     auto taken = store.value()->create_account(new_account(hostile[0]));
     ASSERT_TRUE(taken.is_error());
     EXPECT_EQ(taken.error().code, kqsrv::LogonStore::kAccountTaken);
+}
+
+TEST(LogonStore, a_schema_one_folder_gains_the_kept_private_rooms_and_keeps_its_accounts)
+{
+    engine::LogCapture capture;
+    std::filesystem::path folder = scratch_folder(test_name());
+    std::uint32_t user_id = 0;
+    {
+        auto store = kqsrv::LogonStore::open(folder, 100);
+        ASSERT_FALSE(store.is_error());
+        user_id = store.value()->create_account(new_account("WeiXinold")).value().user_id;
+    }
+    sqlite3* db = nullptr; // back to what a schema-1 server left
+    ASSERT_EQ(sqlite3_open((folder / "logon.sqlite").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(db, "DROP TABLE private_rooms; UPDATE schema_version SET version = 1", nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    sqlite3_close(db);
+
+    auto store = kqsrv::LogonStore::open(folder, 100);
+    ASSERT_FALSE(store.is_error()) << store.error().message;
+    EXPECT_EQ(store.value()->find_account(user_id).value()->insure, 3);
+    EXPECT_EQ(column(folder / "logon.sqlite", "SELECT version FROM schema_version ORDER BY version"),
+        (std::vector<std::string> { "1", "2" }));
+
+    // Kept rooms: per server, replaced whole, dropped.
+    ASSERT_FALSE(store.value()->keep_private_room({ 1, 110001, { 1, 2, 3 } }).is_error());
+    ASSERT_FALSE(store.value()->keep_private_room({ 1, 110001, { 4, 5 } }).is_error());
+    ASSERT_FALSE(store.value()->keep_private_room({ 2, 120001, { 6 } }).is_error());
+    auto kept = store.value()->kept_private_rooms(1);
+    ASSERT_FALSE(kept.is_error());
+    ASSERT_EQ(kept.value().size(), 1u);
+    EXPECT_EQ(kept.value()[0].state, (std::vector<std::uint8_t> { 4, 5 }));
+    ASSERT_FALSE(store.value()->drop_private_room(1, 110001).is_error());
+    EXPECT_TRUE(store.value()->kept_private_rooms(1).value().empty());
+    EXPECT_EQ(store.value()->kept_private_rooms(2).value().size(), 1u);
+
+    // Room cards are taken only when there are enough, and never below zero.
+    EXPECT_TRUE(store.value()->take_room_cards(user_id, 2).value());
+    EXPECT_FALSE(store.value()->take_room_cards(user_id, 2).value());
+    EXPECT_EQ(store.value()->find_account(user_id).value()->insure, 1);
+    EXPECT_FALSE(store.value()->take_room_cards(user_id + 1000, 1).value()) << "no such account";
 }
 
 TEST(LogonStore, refuses_data_written_by_a_newer_schema)
@@ -221,3 +268,23 @@ TEST(VerifiedPasswords, only_the_same_password_against_the_same_stored_hash_matc
 }
 
 } // namespace logontest
+
+TEST(PasswordWorkersTest, without_threads_a_job_ends_before_run_returns_and_with_threads_it_runs_elsewhere)
+{
+    std::thread::id ran_on;
+    {
+        kqsrv::PasswordWorkers inline_workers(0);
+        inline_workers.run([&] { ran_on = std::this_thread::get_id(); });
+        EXPECT_EQ(ran_on, std::this_thread::get_id());
+    }
+    std::atomic<bool> done { false };
+    {
+        kqsrv::PasswordWorkers workers(1);
+        workers.run([&] {
+            ran_on = std::this_thread::get_id();
+            done = true;
+        });
+    } // joins after the queued job
+    EXPECT_TRUE(done);
+    EXPECT_NE(ran_on, std::this_thread::get_id());
+}

@@ -37,6 +37,11 @@ void KQMJGameScence::registerGameTable()
     });
 }
 
+uint32_t KQMJGameScence::selfUserID()
+{
+    return CGlobalUserInfo::GetInstance()->GetGlobalUserData()->dwUserID;
+}
+
 KQMJGameScence::KQMJGameScence(int iGameType, unsigned int dwOptionRule)
     : GameBase(static_cast<unsigned int>(iGameType), dwOptionRule)
     , m_iGameType(iGameType)
@@ -49,6 +54,7 @@ KQMJGameScence::~KQMJGameScence()
     clearInfo();
     remmoveAutoAction();
     removeWaringSound();
+    removeRecordTimer();
     WidgetManager::Instance().DelBySecnce(this);
 }
 
@@ -73,6 +79,7 @@ bool KQMJGameScence::init()
     initTalkList();
     // The private room's widgets (room panel, dismiss vote, final summary) belong to the table.
     WidgetScenceXMLparse kPrivate("GameKQMJ/xml/KQGamePrivateScence.xml", this);
+    initPrivate();
     for (int i = 0; i < GAME_PLAYER; ++i) {
         engine::Node* pSeat = WidgetFun::getChildWidget(this, "Player" + std::to_string(i));
         if (!pSeat) {
@@ -114,6 +121,9 @@ void KQMJGameScence::EnterScence()
 void KQMJGameScence::HideAll()
 {
     WidgetFun::setVisible(this, "GameKQMJPlane", false);
+    defaultPrivateState();
+    defaultRecordState();
+    defaultMaster(false);
     removeWaringSound();
     engine::Node* pEnd = WidgetFun::getChildWidgetByName(this, "PrivateEndPlane");
     if (pEnd && pEnd->has_running_action_with_tag(1))
@@ -135,8 +145,9 @@ void KQMJGameScence::defaultState()
     for (const char* kName : { "TimeNode", "ZhaMaShuNum", "BeiShuNum", "ZhaMaShuTxt", "BeiShuTxt" })
         WidgetFun::setVisible(this, kName, true);
     defaultPlayerActionState();
-    if (engine::Node* pMaster = WidgetFun::getChildWidgetByName(this, "GameMaterPlane"))
-        pMaster->set_visible(false);
+    defaultPrivateState();
+    defaultRecordState();
+    defaultMaster(true);
     remmoveAutoAction();
 }
 
@@ -170,7 +181,7 @@ KQMJPlayer* KQMJGameScence::getPlayerByChairID(int iChair)
 GamePlayer* KQMJGameScence::CreatePlayer(IClientUserItem* pIClientUserItem)
 {
     // The local player is the user signed in here, whatever item the server item keeps for it.
-    const uint32_t dwSelfUserID = CGlobalUserInfo::GetInstance()->GetGlobalUserData()->dwUserID;
+    const uint32_t dwSelfUserID = selfUserID();
     KQMJPlayer* pPlayer = nullptr;
     if (pIClientUserItem && pIClientUserItem->GetUserID() == dwSelfUserID) {
         pPlayer = m_pLocal;
@@ -233,12 +244,6 @@ bool KQMJGameScence::BackKey()
         return true;
     }
     return GameBase::BackKey();
-}
-
-bool KQMJGameScence::StartRecord(datastream)
-{
-    utility::log("KQMJGameScence::StartRecord no replay on this table");
-    return false;
 }
 
 void KQMJGameScence::setCurrentPlayer(int iChair, uint32_t dwActionMask, uint8_t cbActionCard)

@@ -5,7 +5,9 @@
 // restores a running hand after a reconnection, shows the action row and the settlement.
 //
 // Source files: KQMJGameScence (start-up, states, turn), _Net (game messages and restore),
-// _Button (action row and table buttons), _CB (settlement), _Touch (picking and discarding).
+// _Button (action row and table buttons), _CB (settlement), _Touch (picking and discarding),
+// _Master (the hidden panel of accounts with the master right), _Record (replay of a recorded
+// hand), _Private (the private room's panel, dismiss vote, final summary and invitation).
 //
 // The table is a game scene: GameBase carries the game link (requests, readiness, talk), the
 // room's rule bits and the users at the table, whom CreatePlayer() puts on the four fixed seat
@@ -22,6 +24,8 @@
 #include "GameLib/Game/Game/KQMJ/KQMJPlayer.h"
 #include "GameLib/Game/Script/TimeManager.h"
 #include "GameLib/Game/Widget/WidgetUserInfo.h"
+#include "GameLib/Kernel/kernel/server/CMD_Private.h"
+#include "GameLib/Platform/PFKernel/KQMJGameRecord.h"
 #include "engine/input/EventListener.h"
 #include "engine/nodes/Node.h"
 
@@ -29,6 +33,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class KQMJGameScence : public GameBase, public TimeNode, public FvSingleton<KQMJGameScence>, public KQGameTable {
 public:
@@ -60,7 +65,8 @@ public:
     // --- KQGameTable ----------------------------------------------------------------------
     engine::Node* getTableNode() override { return this; }
     IClientKernelSink* getKernelSink() override { return this; }
-    // Replay belongs to the replay screen of the table; this table alone replays nothing.
+    // The record's four players take the seats as the local player saw them (the local user's
+    // seat at the bottom, every hand face up); one step is played per interval.
     bool StartRecord(datastream kRecord) override;
 
     // --- GameBase -------------------------------------------------------------------------
@@ -171,6 +177,8 @@ public:
     void setGameEndNiaoCardAni2(engine::Node* pNode, const uint8_t* pCards, int iCount, float& fTime);
     void Button_JieSuanStart(engine::Node* pNode, WidgetUserInfo* pUserInfo);
     void Button_JieSuanClose(engine::Node* pNode, WidgetUserInfo* pUserInfo);
+    // The screenshot share of the private room.
+    void Button_JieSuanShare(engine::Node* pNode, WidgetUserInfo* pUserInfo);
 
     // --- Touch ----------------------------------------------------------------------------
     void initTouch();
@@ -180,7 +188,66 @@ public:
     void SendOutCard(engine::Node* pCard);
     engine::Node* getTouchedCard() const { return m_pTouchCardNode.get(); }
 
+    // --- Master panel ---------------------------------------------------------------------
+    // Everything here answers only to an account whose right word carries the master bit: the
+    // button is hidden otherwise, and the handlers check the right again, so a forged message
+    // or a press on a hidden button changes nothing.
+    bool isMasterUser() const;
+    void updateUserRight();
+    void initMaster();
+    void showMater();
+    void defaultMaster(bool bClearBirds);
+    void OnMasterHandCard(const void* pData, std::size_t wDataSize);
+    void OnMasterLeftCard(const void* pData, std::size_t wDataSize);
+    void setMasterCheakCard(uint8_t cbCard);
+    void KQMJButton_Master(engine::Node* pNode, WidgetUserInfo* pUserInfo);
+    void Button_MasterClose(engine::Node* pNode, WidgetUserInfo* pUserInfo);
+    void Button_MasterLeftCard(engine::Node* pNode, WidgetUserInfo* pUserInfo);
+    void MasterZhaNiao(engine::Node* pNode, WidgetUserInfo* pUserInfo);
+
+    // --- Private room ----------------------------------------------------------------------
+    // Bird counts of a rule word: the room panel takes the first of 2/4/6/1 that is set; the
+    // Hongzhong invitation also knows 3 and 5 and keeps the last match.
+    static int getRoomBirdCount(uint32_t dwRuleWord);
+    static int getInviteBirdCount(uint32_t dwRuleWord);
+    void initPrivate();
+    void defaultPrivateState();
+    // The base's room callbacks, forwarded with the decoded records.
+    void OnSocketSubPrivateRoomInfo(CMD_GF_Private_Room_Info* pRoom) override;
+    void OnSocketSubPrivateEnd(CMD_GF_Private_End_Info* pEnd) override;
+    void OnSocketSubPrivateDismissInfo(CMD_GF_Private_Dismiss_Info* pDismiss) override;
+    void OnSocketSubPrivateRoomInfo(const CMD_GF_Private_Room_Info& kRoom);
+    void setPrivateInfo(const CMD_GF_Private_Room_Info& kRoom);
+    void getGameRuleStr(std::vector<std::string>& kList, uint32_t dwRuleWord);
+    void pushGameRule(std::vector<std::string>& kList, uint32_t dwRuleWord, int iBit, bool bAllowed);
+    int getPlayCount() const { return m_iPlayCount; }
+    void OnSocketSubPrivateDismissInfo(const CMD_GF_Private_Dismiss_Info& kDismiss);
+    void OnSocketSubPrivateEnd(const CMD_GF_Private_End_Info& kEnd);
+    // The invitation's title and description as shared.
+    void getInviteText(std::string& kTitle, std::string& kDescription);
+    void Button_WeiXinFriend(engine::Node* pNode, WidgetUserInfo* pUserInfo);
+    void Button_PrivateExit(engine::Node* pNode, WidgetUserInfo* pUserInfo);
+    // Screenshot share: the screen captured to "screenshot.png", then shared.
+    void Button_WeiXinImagic(engine::Node* pNode, WidgetUserInfo* pUserInfo);
+    void HidePlayerWhoNoEnter(float fDelta);
+    uint32_t getOwnerUserID() const { return m_dwOwnerUserID; }
+
+    // --- Replay of a recorded hand -----------------------------------------------------------
+    static constexpr float kRecordStartInterval = 2.0f;
+    void NextRecordAction();
+    void initRecord();
+    void defaultRecordState();
+    void Button_GameRecordPlay(engine::Node* pNode, WidgetUserInfo* pUserInfo);
+    void Button_GameRecordPase(engine::Node* pNode, WidgetUserInfo* pUserInfo);
+    void Button_GameRecordLeft(engine::Node* pNode, WidgetUserInfo* pUserInfo);
+    void Button_GameRecordRight(engine::Node* pNode, WidgetUserInfo* pUserInfo);
+    void Button_GameRecordExit(engine::Node* pNode, WidgetUserInfo* pUserInfo);
+    float getRecordInterval() const { return m_fRecordTime; }
+    std::size_t getRecordStep() const { return m_iActRecordIdex; }
+
     engine::Node* getRootNode() { return this; }
+    // The user signed in on this device.
+    static uint32_t selfUserID();
 
 private:
     void initButton();
@@ -189,6 +256,11 @@ private:
     void showHandAll();
     int chairToView(int iChair) const;
     void setCardImagic(engine::Node* pNode, int iCard, const std::string& kPrefix);
+    void initMasterButton();
+    KQMJPlayer* getRecordPlayer(int iChair) const;
+    void removeRecordTimer();
+    void playRecordStep(const KQMJGameRecordOperateResult& kStep);
+    void setAllMingPai(bool bOpen);
 
     int m_iGameType { 0 };
     unsigned int m_dwPrivateRule { 0 };
@@ -207,4 +279,11 @@ private:
     engine::RefPtr<engine::EventListenerTouchOneByOne> m_pTouchListener;
     int m_iWaringTimerID { 0 }; // 0 = none
     int m_iAutoTimerID { 0 }; // 0 = none
+    CMD_GF_Private_Room_Info m_kPrivateRoomInfo;
+    uint32_t m_dwOwnerUserID { 0 };
+    std::unique_ptr<KQMJGameRecord> m_pGameRecord; // created by the first replay
+    uint16_t m_wRecordSelfIndex { 0 };
+    std::size_t m_iActRecordIdex { 0 };
+    float m_fRecordTime { kRecordStartInterval };
+    int m_iRecordTimerID { 0 }; // 0 = none
 };

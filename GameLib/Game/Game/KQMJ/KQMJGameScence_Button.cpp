@@ -62,6 +62,8 @@ void KQMJGameScence::initButton()
     registerAction("KQMJButton_HaiDiGuo", &KQMJGameScence::Button_HaiDiGuo);
     registerAction("KQMJButtonAction_ShowCard", &KQMJGameScence::Button_ShowCard);
     registerAction("KQMJButtonAction_ShowNext", &KQMJGameScence::Button_ShowNext);
+    registerAction("KQMJButton_JieSuanShare", &KQMJGameScence::Button_JieSuanShare);
+    initMasterButton();
     registerAction("KQMJButton_JieSuanStart", &KQMJGameScence::Button_JieSuanStart);
     registerAction("KQMJButton_JieSuanClose", &KQMJGameScence::Button_JieSuanClose);
     WidgetManager::Instance().addButtonCBBegin("KQMJButton_Talk", this, &KQMJGameScence::Button_TalkBegin);

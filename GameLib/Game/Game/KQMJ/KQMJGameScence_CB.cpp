@@ -268,3 +268,8 @@ void KQMJGameScence::Button_JieSuanClose(engine::Node*, WidgetUserInfo*)
     WidgetFun::setVisible(this, "GameJieSuanNode", false);
     upSelfFreeReadState();
 }
+
+void KQMJGameScence::Button_JieSuanShare(engine::Node* pNode, WidgetUserInfo* pUserInfo)
+{
+    Button_WeiXinImagic(pNode, pUserInfo);
+}

@@ -53,6 +53,8 @@ void KQMJGameScence::registerNetCB()
         { SUB_S_XIAO_HU, &KQMJGameScence::OnSubXiaoHu, "KQMJGameScence::OnSubXiaoHu" },
         { SUB_S_USE_HAIDI, &KQMJGameScence::OnSubUseHaiDiCard, "KQMJGameScence::OnSubUseHaiDiCard" },
         { SUB_S_GAME_OPTIONS, &KQMJGameScence::OnSubGetGameOption, "KQMJGameScence::OnSubGetGameOption" },
+        { SUB_S_MASTER_HANDCARD, &KQMJGameScence::OnMasterHandCard, "KQMJGameScence::OnMasterHandCard" },
+        { SUB_S_MASTER_LEFTCARD, &KQMJGameScence::OnMasterLeftCard, "KQMJGameScence::OnMasterLeftCard" },
     };
     for (const auto& kEntry : kHandlers) {
         Handler pHandler = kEntry.pHandler;

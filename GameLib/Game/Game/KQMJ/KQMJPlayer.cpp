@@ -93,6 +93,12 @@ void KQMJPlayer::PlayerLeave()
     WidgetFun::setText(m_pSeatNode, "GoldTxt", std::string());
 }
 
+void KQMJPlayer::setRecordName(const std::string& kName)
+{
+    WidgetFun::setText(m_pSeatNode, "Name", kName);
+    WidgetFun::setVisible(m_pSeatNode, "GoldImagic", false);
+}
+
 void KQMJPlayer::upPlayerInfo()
 {
     if (!hasUserItem())

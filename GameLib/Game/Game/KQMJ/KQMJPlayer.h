@@ -13,6 +13,7 @@
 
 #include "GameLib/Game/Game/GamePlayer.h"
 #include "GameLib/Game/Game/KQMJ/CMD_KQMJ.h"
+#include "GameLib/Game/Game/KQMJ/KQMJGameCodec.h"
 #include "GameLib/Game/Script/TimeManager.h"
 #include "engine/core/Geometry.h"
 
@@ -87,6 +88,11 @@ public:
     bool getHasCSGang() const { return m_bHasCSGang; }
     void setMingPai(bool bValue) { m_bMingPai = bValue; }
     void setGameRecord(bool bValue) { m_bGameRecord = bValue; }
+    // Master panel: the hand the server reveals for this seat (at most 14 cards, unsorted).
+    void setHandCard_EX(const std::vector<uint8_t>& kCards);
+    // Takes this seat's entry (by chair) of the revealed hands; a seat without one keeps its hand.
+    void setMaskHandCard(const std::vector<KQMJ::MasterHandCardInfo>& kHands);
+    bool getMingPai() const { return m_bMingPai; }
 
     // "prefix + (colour + 1) + value + .png"; prefix + "00.png" for a face-down card (0 or less).
     static std::string getCardImagicFile(const std::string& kPrefix, int nCard);
@@ -102,6 +108,8 @@ public:
     void PlayerEnter() override;
     void PlayerLeave() override;
     void upPlayerInfo() override;
+    // A replay seat: the recorded nickname, no score.
+    void setRecordName(const std::string& kName);
     void upPlayerState() override;
     void setZhuang();
     void showFangZhu(bool bShow);

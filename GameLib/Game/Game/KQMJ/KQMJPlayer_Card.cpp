@@ -22,8 +22,8 @@ constexpr int kOutPerRow = 10;
 
 KQMJ::CGameLogic& logic()
 {
-    static KQMJ::CGameLogic s_logic;
-    return s_logic;
+    // The one card logic of the process (a second instance trips the singleton's check).
+    return KQMJ::CGameLogic::Instance();
 }
 
 engine::Point userPoint(engine::Node* pNode, const char* kKey)

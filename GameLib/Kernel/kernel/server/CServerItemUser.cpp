@@ -58,14 +58,15 @@ bool CServerItem::OnSocketMainUser(int sub, void* data, int dataSize)
 }
 
 namespace {
-// A tagged text item into its 32-byte field; longer items are ignored, and the field's last
-// byte always stays zero.
+// A tagged text item into its 32-byte field; longer items are ignored, an empty one (which has
+// no data pointer) clears the field, and the field's last byte always stays zero.
 void copy_item(char (&field)[32], const void* item, std::uint16_t size)
 {
     if (size > sizeof field)
         return;
     std::memset(field, 0, sizeof field);
-    std::memcpy(field, item, size);
+    if (size > 0 && item)
+        std::memcpy(field, item, size);
     field[sizeof field - 1] = '\0';
 }
 } // namespace

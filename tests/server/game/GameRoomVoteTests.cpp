@@ -1,0 +1,319 @@
+// A private room's life over loopback with hands played by the rules engine: room cards paid once
+// at the first hand (never for a room dismissed before it), the dismiss vote agreed, refused and
+// timed out, scores carried across hands into the room's state and its end, playing again, and the
+// hands the logon part lists afterwards.
+
+#include "tests/server/game/HandPlayer.h"
+
+namespace gametest {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+Bytes create_request(std::uint8_t choice, std::uint32_t rules)
+{
+    Bytes bytes(39, 0);
+    bytes[1] = choice;
+    put32(bytes, 3, rules);
+    return bytes;
+}
+
+Bytes join_request(std::uint32_t number)
+{
+    Bytes bytes(4, 0);
+    put32(bytes, 0, number);
+    return bytes;
+}
+
+// (10,406) to the table: agreeing chairs, refusing chairs, seconds left.
+struct VoteState {
+    std::vector<std::uint32_t> agreed, refused;
+    std::uint32_t seconds_left;
+};
+
+VoteState vote_of(const PeerMessage& m)
+{
+    EXPECT_EQ(m.payload.size(), 808u);
+    VoteState state { {}, {}, get32(m.payload, 804) };
+    for (std::uint32_t i = 0; i < get32(m.payload, 0); ++i)
+        state.agreed.push_back(get32(m.payload, 4 + 4 * i));
+    for (std::uint32_t i = 0; i < get32(m.payload, 404); ++i)
+        state.refused.push_back(get32(m.payload, 408 + 4 * i));
+    return state;
+}
+
+// (10,407): vector<i64> results, vector<u8> statistics.
+std::vector<std::int64_t> results_of(const PeerMessage& m)
+{
+    std::vector<std::int64_t> results(get32(m.payload, 0));
+    for (std::size_t c = 0; c < results.size(); ++c)
+        results[c] = static_cast<std::int64_t>(
+            get32(m.payload, 4 + 8 * c) | static_cast<std::uint64_t>(get32(m.payload, 8 + 8 * c)) << 32);
+    return results;
+}
+
+std::size_t count_of(const HandPlayer& p, std::uint16_t sub)
+{
+    return static_cast<std::size_t>(
+        std::count_if(p.rooms.begin(), p.rooms.end(), [sub](const PeerMessage& m) { return m.sub == sub; }));
+}
+
+// The latest (10, sub), or an empty message.
+PeerMessage last_of(const HandPlayer& p, std::uint16_t sub)
+{
+    for (auto it = p.rooms.rbegin(); it != p.rooms.rend(); ++it) {
+        if (it->sub == sub)
+            return *it;
+    }
+    return {};
+}
+
+} // namespace
+
+class RoomLife : public GameFixture {
+protected:
+    void SetUp() override { }
+
+    void start_rooms(std::chrono::milliseconds turn, std::chrono::milliseconds vote = 60s)
+    {
+        start([&](kqsrv::game::GameSettings& s) {
+            s.server_type = kqsrv::game::kServerTypePrivate;
+            s.play.turn_time = turn;
+            s.play.trustee_time = 20ms;
+            s.dismiss_vote_time = vote;
+            s.hand_choices[0] = { 2, 3 }; // two hands for three cards
+        });
+    }
+
+    std::vector<HandPlayer*> all() { return { &players[0], &players[1], &players[2], &players[3] }; }
+
+    std::int64_t cards_of(std::uint32_t user_id) { return store->find_account(user_id).value()->insure; }
+
+    // The owner creates a room (choice 0) and three friends join it, all with their game option
+    // sent; answers the room number.
+    std::uint32_t fill_room(const std::string& prefix)
+    {
+        for (int i = 0; i < 4; ++i) {
+            HandPlayer& p = players[i];
+            p.peer = player(prefix + std::to_string(i), &p.user_id);
+            if (i == 0)
+                EXPECT_FALSE(p.peer->send(10, 402, create_request(0, 0x4008A)).is_error());
+            else
+                EXPECT_FALSE(p.peer->send(10, 404, join_request(number)).is_error());
+            EXPECT_TRUE(play_until(
+                all(), [&] { return p.chair != 0xFFFF; }, 10s));
+            EXPECT_FALSE(p.peer->send(100, 1, game_option()).is_error());
+            EXPECT_TRUE(play_until(
+                all(), [&] { return count_of(p, 405) == 1; }, 10s));
+            if (i == 0)
+                number = get32(p.rooms.back().payload, 11);
+        }
+        return number;
+    }
+
+    void all_ready()
+    {
+        for (HandPlayer& p : players)
+            ASSERT_FALSE(p.peer->send(100, 2).is_error());
+    }
+
+    bool hand_started()
+    {
+        return play_until(
+            all(), [&] { return players[0].count(KQMJ::SUB_S_GAME_START) >= 1; }, 10s);
+    }
+
+    void vote(int player, std::uint8_t agree)
+    {
+        Bytes bytes { agree };
+        ASSERT_FALSE(players[player].peer->send(10, 406, bytes).is_error());
+    }
+
+    std::array<HandPlayer, 4> players;
+    std::uint32_t number { 0 };
+};
+
+TEST_F(RoomLife, a_room_dismissed_before_its_first_hand_costs_no_cards_and_others_cannot_vote_yet)
+{
+    start_rooms(60s);
+    fill_room("oFree");
+    std::int64_t before = cards_of(players[0].user_id);
+    vote(1, 1); // nothing is at stake before the first hand: only the owner ends the room
+    vote(0, 1);
+    ASSERT_TRUE(play_until(
+        all(), [&] { return count_of(players[3], 407) == 1; }, 10s));
+    EXPECT_EQ(count_of(players[3], 406), 0u) << "no vote was held";
+    EXPECT_EQ(cards_of(players[0].user_id), before);
+    EXPECT_EQ(results_of(last_of(players[3], 407)), std::vector<std::int64_t>(4, 0));
+}
+
+// A vote in the middle of a hand: the players answer nothing else, so the hand stands still.
+TEST_F(RoomLife, a_dismiss_vote_is_decided_by_the_majority_or_at_its_time_out)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, std::uint8_t>> votes;
+        bool dismissed;
+        std::vector<std::uint32_t> refused; // as the table last hears it
+    };
+    const Case cases[] = {
+        { "three of four agree", { { 1, 1 }, { 2, 0 }, { 0, 1 }, { 3, 1 } }, true, {} },
+        { "two refuse", { { 2, 1 }, { 0, 0 }, { 3, 0 } }, false, { 0, 3 } },
+        { "the silent agree at the time-out", { { 1, 1 }, { 3, 0 } }, true, {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        start_rooms(60s, 300ms);
+        for (HandPlayer& p : players)
+            p.answers = false;
+        fill_room(std::string("oVote") + c.what[0] + c.what[4]);
+        std::uint32_t owner = players[0].user_id;
+        std::int64_t before = cards_of(owner);
+        all_ready();
+        ASSERT_TRUE(hand_started());
+        EXPECT_EQ(cards_of(owner), before - 3) << "paid as the first hand starts";
+        for (auto [who, agree] : c.votes)
+            vote(who, agree);
+        if (c.dismissed) {
+            ASSERT_TRUE(play_until(
+                all(), [&] { return count_of(players[3], 407) == 1; }, 10s));
+            EXPECT_TRUE(play_until(
+                all(), [&] { return players[3].chair == 0xFFFF; }, 10s))
+                << "everyone is unseated";
+            PeerMessage state = last_of(players[3], 406);
+            ASSERT_FALSE(state.payload.empty());
+            EXPECT_GT(vote_of(state).seconds_left, 0u) << "the time left while the vote was open";
+        } else {
+            ASSERT_TRUE(play_until(
+                all(),
+                [&] {
+                    PeerMessage m = last_of(players[1], 406);
+                    return !m.payload.empty() && vote_of(m).agreed.empty();
+                },
+                10s));
+            VoteState failed = vote_of(last_of(players[1], 406));
+            EXPECT_EQ(failed.refused, c.refused);
+            EXPECT_EQ(failed.seconds_left, 0u);
+            // The room goes on, and a new vote can be held.
+            vote(1, 1);
+            ASSERT_TRUE(play_until(
+                all(),
+                [&] {
+                    PeerMessage m = last_of(players[2], 406);
+                    return !m.payload.empty() && vote_of(m).agreed == std::vector<std::uint32_t> { 1 };
+                },
+                10s));
+            EXPECT_EQ(count_of(players[2], 407), 0u);
+        }
+        EXPECT_EQ(cards_of(owner), before - 3) << "paid once, whatever the vote";
+        for (HandPlayer& p : players)
+            p.peer.reset();
+        players = {};
+        stop();
+    }
+}
+
+TEST_F(RoomLife, scores_add_up_over_the_rooms_hands_then_it_ends_and_can_be_played_again)
+{
+    start_rooms(150ms);
+    fill_room("oWhole");
+    std::uint32_t owner = players[0].user_id;
+    std::int64_t before = cards_of(owner);
+    std::vector<std::int64_t> sums(4, 0);
+    for (int hand = 1; hand <= 2; ++hand) {
+        all_ready();
+        ASSERT_TRUE(play_until(
+            all(), [&] { return players[0].hands_ended >= hand && count_of(players[0], 405) >= 1u + hand; }, 60s));
+        PeerMessage info = last_of(players[0], 405);
+        ASSERT_EQ(info.payload.size(), 44u);
+        EXPECT_EQ(get32(info.payload, 7), static_cast<std::uint32_t>(hand)) << "hands played";
+        EXPECT_EQ(info.payload[6], 1) << "started";
+        for (int c = 0; c < 4; ++c)
+            sums[c] = static_cast<std::int32_t>(get32(info.payload, 27 + 4 * c));
+    }
+    EXPECT_EQ(cards_of(owner), before - 3) << "paid once for the room, not per hand";
+    ASSERT_TRUE(play_until(
+        all(), [&] { return count_of(players[2], 407) == 1; }, 10s));
+    EXPECT_EQ(results_of(last_of(players[2], 407)), sums);
+    EXPECT_NE(players[2].chair, 0xFFFF) << "the players stay seated after the last hand";
+
+    // Its hands are in the logon part's records, under the room's number.
+    auto rooms = store->rooms_of_user(players[1].user_id, 10);
+    ASSERT_FALSE(rooms.is_error());
+    ASSERT_TRUE(play_until(
+        all(),
+        [&] {
+            rooms = store->rooms_of_user(players[1].user_id, 10);
+            return !rooms.is_error() && rooms.value().size() == 2;
+        },
+        10s));
+    for (const auto& stored : rooms.value())
+        EXPECT_EQ(static_cast<std::uint32_t>(stored.room_num), number);
+
+    // The owner plays it again: cleared scores, paid again at the next first hand.
+    ASSERT_FALSE(players[0].peer->send(10, 408, Bytes(32, 0)).is_error());
+    ASSERT_TRUE(play_until(
+        all(), [&] { return count_of(players[3], 405) == 4; }, 10s));
+    PeerMessage fresh = last_of(players[3], 405);
+    ASSERT_EQ(fresh.payload.size(), 44u);
+    EXPECT_EQ(get32(fresh.payload, 7), 0u);
+    EXPECT_EQ(fresh.payload[6], 0);
+    all_ready();
+    ASSERT_TRUE(play_until(
+        all(), [&] { return players[0].count(KQMJ::SUB_S_GAME_START) >= 3; }, 10s));
+    EXPECT_EQ(cards_of(owner), before - 6);
+}
+
+} // namespace gametest
+
+namespace gametest {
+
+TEST_F(RoomLife, a_restarted_server_keeps_its_rooms_players_and_scores_between_hands)
+{
+    start_rooms(150ms);
+    fill_room("oKept");
+    all_ready();
+    ASSERT_TRUE(play_until(
+        all(), [&] { return players[0].hands_ended >= 1 && count_of(players[0], 405) >= 2; }, 60s));
+    PeerMessage before = last_of(players[0], 405);
+    std::int64_t cards = cards_of(players[0].user_id);
+
+    // The process goes away between hands; a new one starts on the same store.
+    for (HandPlayer& p : players)
+        p.peer.reset();
+    logon->stop();
+    game.reset();
+    auto restarted = kqsrv::game::GameServer::create(settings, store, {});
+    ASSERT_FALSE(restarted.is_error()) << restarted.error().message;
+    game = restarted.release_value();
+    game->start();
+
+    for (HandPlayer& p : players) {
+        std::uint32_t id = p.user_id;
+        p = HandPlayer {};
+        p.user_id = id;
+        p.peer = connect();
+        ASSERT_TRUE(p.peer);
+        auto replies = log_on(*p.peer, logon_request(id, config.settings.wechat_password));
+        auto own = std::find_if(replies.begin(), replies.end(),
+            [id](const PeerMessage& m) { return m.main == 3 && m.sub == 100 && enter_of(m).user_id == id; });
+        ASSERT_NE(own, replies.end()) << replies.size() << " replies, the last (" << replies.back().main << ","
+                                      << replies.back().sub << ")";
+        EXPECT_EQ(enter_of(*own).table, 0) << "back at its room's table";
+        p.chair = enter_of(*own).chair;
+        ASSERT_FALSE(p.peer->send(100, 1, game_option()).is_error());
+    }
+    ASSERT_TRUE(play_until(
+        all(), [&] { return count_of(players[3], 405) == 1; }, 10s));
+    EXPECT_EQ(last_of(players[3], 405).payload, before.payload) << "number, hands played and scores as they were";
+
+    // The room goes on to its end, not paid for again.
+    all_ready();
+    ASSERT_TRUE(play_until(
+        all(), [&] { return count_of(players[1], 407) == 1; }, 60s));
+    EXPECT_EQ(get32(last_of(players[1], 405).payload, 7), 2u);
+    EXPECT_EQ(cards_of(players[0].user_id), cards);
+}
+
+} // namespace gametest
