@@ -41,3 +41,9 @@ void KQGameScencePrompt::GameBackScence()
     if (ScenceManagerBase* pManager = ScenceManagerBase::pInstanceBase())
         pManager->GameBackScence();
 }
+
+void KQGameScencePrompt::GameBackRecordScence()
+{
+    if (ScenceManagerBase* pManager = ScenceManagerBase::pInstanceBase())
+        pManager->GameBackRecordScene();
+}

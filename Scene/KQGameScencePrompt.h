@@ -14,4 +14,5 @@ public:
     void showDismissQuestion(KQPrivateScenceBase* pScence, const std::string& kText) override;
     // Through ScenceManagerBase, as framework code returns to the lobby.
     void GameBackScence() override;
+    void GameBackRecordScence() override;
 };

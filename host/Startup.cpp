@@ -2,6 +2,7 @@
 
 #include "host/gallery/Gallery.h"
 
+#include "GameLib/Game/Game/KQMJ/KQMJGameScence.h"
 #include "Scene/KQScenceManager.h"
 
 #include "engine/core/Log.h"
@@ -44,6 +45,8 @@ engine::Scene* Startup::first_scene()
         return gallery::create_scene();
     // The lobby's scene manager is what the root layer makes on the first frame.
     KQScenceManager::install();
+    // The game manager makes the mahjong table for kind 310 once it starts.
+    KQMJGameScence::registerGameTable();
     if (!m_app.did_finish_launching())
         return nullptr;
     return m_app.start_scene();

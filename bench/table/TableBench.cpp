@@ -8,9 +8,14 @@
 #include "GameLib/Game/Game/KQMJ/KQMJGameScence.h"
 #include "GameLib/Game/Script/ScriptDataManager.h"
 #include "GameLib/Game/Script/ScriptXMLparse.h"
+#include "GameLib/Game/Script/UtilityText.h"
 #include "GameLib/Game/Widget/WidgetFun.h"
 #include "GameLib/Game/Widget/WidgetManager.h"
 #include "GameLib/Game/Widget/WidgetSkinXMLparse.h"
+#include "GameLib/Kernel/kernel/user/CClientUserItem.h"
+#include "GameLib/Kernel/kernel/user/UserDefine.h"
+#include "GameLib/Platform/PFDefine/GlobalUserInfo.h"
+#include "GameLib/Platform/PFDefine/TextField.h"
 #include "engine/backend/Backend.h"
 #include "engine/core/Log.h"
 #include "engine/nodes/Scene.h"
@@ -19,6 +24,7 @@
 #include "engine/testing/SdlScreenSurface.h"
 #include "tests/GameLib/Table/TableScene.h"
 
+#include <array>
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -43,19 +49,29 @@ std::unique_ptr<FrameDriver> table_driver()
     return driver;
 }
 
+// Four user items at table 0, the signed-in player at chair 0; they outlive every table.
+CClientUserItem* bench_user(uint16_t chair)
+{
+    static std::array<CClientUserItem, 4> users;
+    tagUserInfo* info = users[chair].GetUserInfo();
+    info->dwUserID = 100u + chair;
+    info->wTableID = 0;
+    info->wChairID = chair;
+    info->cbUserStatus = US_PLAYING;
+    text_field::write(info->szNickName, utility::u8_a("玩家" + std::to_string(chair)));
+    return &users[chair];
+}
+
 KQMJGameScence* seated_table()
 {
+    // No game link: requests go nowhere; profile requests to a closed port on loopback.
+    ScriptDataManager::getInterface()->setValue<std::string>("address", "127.0.0.1");
+    ScriptDataManager::getInterface()->setValue<int>("Port", 1);
+    CGlobalUserInfo::GetInstance()->GetGlobalUserData()->dwUserID = 100;
     KQMJGameScence* table = KQMJGameScence::create(2, 1u << 9);
-    table->setSelfUserID(100);
-    table->setSendHandler([](uint16_t, const void*, std::size_t) {});
     table->EnterScence();
-    for (uint16_t chair = 0; chair < 4; ++chair) {
-        KQMJSeatUser user;
-        user.dwUserID = 100 + chair;
-        user.wChairID = chair;
-        user.kNickName = "玩家" + std::to_string(chair);
-        table->CreatePlayer(user);
-    }
+    for (uint16_t chair = 0; chair < 4; ++chair)
+        table->addGamePlayerToList(table->CreatePlayer(bench_user(chair)));
     return table;
 }
 

@@ -332,7 +332,13 @@ void GameBase::ExitGame()
 
 void GameBase::ExitRecordGame()
 {
-    leaveGame();
+    // A replay has no server link to close, no seated user and no account to refresh.
+    GameScencePrompt::GameBackRecordScence();
+}
+
+void GameBase::queryPlayerInfo(std::uint32_t dwUserID)
+{
+    m_kReqPlayerInfo.query(static_cast<int>(dwUserID));
 }
 
 void GameBase::CloseGameClient()

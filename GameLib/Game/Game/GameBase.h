@@ -138,6 +138,9 @@ protected:
     void RevTalk_BiaoQing(CMD_GR_C_TableTalk* pNetInfo);
 
     IServerItem* serverItem() const;
+    // The profile (head address, IP, place) of a user who need not be at the table; the answer
+    // comes to onGPAccountInfoHttpIP.
+    void queryPlayerInfo(std::uint32_t dwUserID);
 
 private:
     void sendTalk(int iChair, std::uint8_t cbType, const std::string& kText, const std::string& kVoice);

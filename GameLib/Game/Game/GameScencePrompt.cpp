@@ -60,4 +60,12 @@ void GameBackScence()
         utility::log("back to the lobby: no lobby");
 }
 
+void GameBackRecordScence()
+{
+    if (s_pPrompt)
+        s_pPrompt->GameBackRecordScence();
+    else
+        utility::log("back to the records: no lobby");
+}
+
 } // namespace GameScencePrompt

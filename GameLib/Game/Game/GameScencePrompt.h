@@ -26,6 +26,8 @@ public:
     virtual void showDismissQuestion(KQPrivateScenceBase* pScence, const std::string& kText) = 0;
     // From the game back to the lobby's home screen.
     virtual void GameBackScence() = 0;
+    // From a replayed game back to the game-record screen.
+    virtual void GameBackRecordScence() = 0;
 };
 
 namespace GameScencePrompt {
@@ -38,5 +40,6 @@ void ShowTopMsgByScript(const std::string& kKey);
 void showExitQuestion(GameBase* pGame, const std::string& kText);
 void showDismissQuestion(KQPrivateScenceBase* pScence, const std::string& kText);
 void GameBackScence();
+void GameBackRecordScence();
 
 } // namespace GameScencePrompt

@@ -87,6 +87,7 @@ public:
         dismiss_target = scence;
     }
     void GameBackScence() override { m_trace.add("prompt.GameBackScence"); }
+    void GameBackRecordScence() override { m_trace.add("prompt.GameBackRecordScence"); }
     GameBase* exit_target { nullptr };
     KQPrivateScenceBase* dismiss_target { nullptr };
 

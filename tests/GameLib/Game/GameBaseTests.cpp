@@ -267,6 +267,13 @@ TEST_F(GameBaseTest, the_back_key_asks_only_during_a_hand_and_leaving_returns_to
     EXPECT_EQ(trace().count("prompt.GameBackScence"), 1u);
 }
 
+TEST_F(GameBaseTest, leaving_a_replay_returns_to_the_game_records_not_the_lobby)
+{
+    game->ExitRecordGame();
+    EXPECT_EQ(trace().count("prompt.GameBackRecordScence"), 1u);
+    EXPECT_EQ(trace().count("prompt.GameBackScence"), 0u);
+}
+
 TEST_F(GameBaseTest, talk_records_are_checked_before_a_seat_shows_them)
 {
     seated_at_table();

@@ -88,6 +88,32 @@ public:
     }
 
     std::uint16_t port() const { return m_server ? m_server->port() : 0; }
+
+    // Sends a message to every session that has logged on (a game message, a scene...).
+    void push(std::uint16_t main, std::uint16_t sub, Bytes payload = {})
+    {
+        std::vector<std::uint64_t> sessions;
+        {
+            std::lock_guard lock(m_mutex);
+            for (const auto& [id, user] : m_users)
+                sessions.push_back(id);
+        }
+        for (std::uint64_t id : sessions)
+            m_server->send(id, main, sub, payload);
+    }
+    // Drops every logged-on session, as a lost link would.
+    void drop_all()
+    {
+        std::vector<std::uint64_t> sessions;
+        {
+            std::lock_guard lock(m_mutex);
+            for (const auto& [id, user] : m_users)
+                sessions.push_back(id);
+            m_users.clear();
+        }
+        for (std::uint64_t id : sessions)
+            m_server->close(id);
+    }
     std::uint64_t accepted() const { return m_server ? m_server->accepted_count() : 0; }
     std::size_t sessions() const { return m_server ? m_server->session_count() : 0; }
 

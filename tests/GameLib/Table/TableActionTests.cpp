@@ -51,7 +51,7 @@ TEST_F(ActionRow, every_offer_shows_its_buttons_in_row_order_and_sends_its_reque
     };
     deal_and_draw();
     for (const Case& c : cases) {
-        m_sent.clear();
+        clear_sent();
         offer(c.mask, 0x07);
         EXPECT_EQ(shown_buttons(), c.shown) << std::hex << c.mask;
         // Shown buttons step along the row from its start.
@@ -61,9 +61,9 @@ TEST_F(ActionRow, every_offer_shows_its_buttons_in_row_order_and_sends_its_reque
         EXPECT_EQ(WidgetFun::getChildWidget(row, c.shown.back())->position(),
             start + add * static_cast<float>(c.shown.size() - 1));
         press(c.pressed);
-        ASSERT_EQ(m_sent.size(), 1u) << std::hex << c.mask;
-        EXPECT_EQ(m_sent[0].sub, SUB_C_OPERATE_CARD);
-        const auto request = as<OperateCardRequest>(m_sent[0]);
+        ASSERT_EQ(sent().size(), 1u) << std::hex << c.mask;
+        EXPECT_EQ(sent()[0].sub, SUB_C_OPERATE_CARD);
+        const auto request = as<OperateCardRequest>(sent()[0]);
         EXPECT_EQ(+request.operateCode, c.code) << std::hex << c.mask;
         EXPECT_EQ(+request.operateCard, c.card) << std::hex << c.mask;
         EXPECT_EQ(+request.csGangIndex, 0);
@@ -87,7 +87,7 @@ TEST_F(ActionRow, a_chi_with_two_runs_opens_the_choice_and_a_row_sends_its_run)
     offer(ACT_CHI_LEFT | ACT_CHI_CENTER, 0x15);
     EXPECT_EQ(shown_buttons(), (std::vector<std::string> { "KQMJButton_GuoAction", "KQMJButton_ChiAction" }));
     press("KQMJButton_ChiAction");
-    EXPECT_TRUE(m_sent.empty());
+    EXPECT_TRUE(sent().empty());
     ASSERT_TRUE(visible("ChiCardBg"));
     EXPECT_FALSE(visible("Chi_Card_Temp3"));
     struct Row {
@@ -109,9 +109,9 @@ TEST_F(ActionRow, a_chi_with_two_runs_opens_the_choice_and_a_row_sends_its_run)
     }
     engine::Node* choice = WidgetFun::getChildWidget(widget("ChiCardBg:Chi_Card_Temp2"), "KQMJButton_ChiCard0");
     WidgetManager::Instance().callReleaseCB("KQMJButton_ChiCard0", choice, WidgetFun::getUserInfo(choice));
-    ASSERT_EQ(m_sent.size(), 1u);
-    EXPECT_EQ(+as<OperateCardRequest>(m_sent[0]).operateCode, ACT_CHI_CENTER);
-    EXPECT_EQ(+as<OperateCardRequest>(m_sent[0]).operateCard, 0);
+    ASSERT_EQ(sent().size(), 1u);
+    EXPECT_EQ(+as<OperateCardRequest>(sent()[0]).operateCode, ACT_CHI_CENTER);
+    EXPECT_EQ(+as<OperateCardRequest>(sent()[0]).operateCard, 0);
 }
 
 TEST_F(ActionRow, three_runs_fill_all_three_rows_in_bit_order)
@@ -130,15 +130,15 @@ TEST_F(ActionRow, pass_on_a_small_hu_offer_refuses_it_through_sub_five)
     deal({ 0x01, 0x01, 0x01, 0x02, 0x02, 0x02, 0x03, 0x03, 0x03, 0x04, 0x04, 0x04, 0x05 }, 1);
     offer(ACT_XIAO_HU, 0);
     press("KQMJButton_GuoAction");
-    ASSERT_EQ(m_sent.size(), 1u);
-    EXPECT_EQ(m_sent[0].sub, SUB_C_XIAO_HU);
-    EXPECT_EQ(+as<CMD_C_XiaoHu>(m_sent[0]).action, 0u);
+    ASSERT_EQ(sent().size(), 1u);
+    EXPECT_EQ(sent()[0].sub, SUB_C_XIAO_HU);
+    EXPECT_EQ(+as<CMD_C_XiaoHu>(sent()[0]).action, 0u);
     EXPECT_FALSE(visible("SelfActionNode"));
     // The next plain offer's pass is a plain pass again.
     offer(ACT_PENG, 0x03);
     press("KQMJButton_GuoAction");
-    ASSERT_EQ(m_sent.size(), 2u);
-    EXPECT_EQ(m_sent[1].sub, SUB_C_OPERATE_CARD);
+    ASSERT_EQ(sent().size(), 2u);
+    EXPECT_EQ(sent()[1].sub, SUB_C_OPERATE_CARD);
 }
 
 class RuleSevenTable : public ActionRow {

@@ -1,7 +1,8 @@
 #pragma once
 // A mahjong table built from the real resource pack on the headless frame driver, with four
-// seated players (the local player at chair 0) and every request the table sends recorded.
-// Game messages are fed to the table's handlers as the game link would deliver them.
+// seated user items (the local player at chair 0). The table's game link is a real server item
+// on loopback to a scripted game server, which records every request the table sends; game
+// messages are fed to the table's handlers as the game link would deliver them.
 
 #include "GameLib/Game/Game/KQMJ/KQMJGameCodec.h"
 #include "GameLib/Game/Game/KQMJ/KQMJGameScence.h"
@@ -10,12 +11,20 @@
 #include "GameLib/Game/Script/SoundFun.h"
 #include "GameLib/Game/Script/TimeManager.h"
 #include "GameLib/Game/Script/UtilityParse.h"
+#include "GameLib/Game/Script/UtilityText.h"
 #include "GameLib/Game/Widget/MaskSprite.h"
 #include "GameLib/Game/Widget/WidgetFun.h"
 #include "GameLib/Game/Widget/WidgetManager.h"
 #include "GameLib/Game/Widget/WidgetSkinXMLparse.h"
+#include "GameLib/Kernel/kernel/server/CMD_GameServer.h"
+#include "GameLib/Kernel/kernel/server/CServerItem.h"
+#include "GameLib/Kernel/kernel/user/CClientUserItem.h"
+#include "GameLib/Platform/PFDefine/GlobalUserInfo.h"
+#include "GameLib/Platform/PFDefine/ServerListData.h"
+#include "GameLib/Platform/PFDefine/TextField.h"
 #include "engine/backend/Backend.h"
 #include "engine/core/Log.h"
+#include "engine/core/Scheduler.h"
 #include "engine/media/RecordingAudioEngine.h"
 #include "engine/media/SpriteFrame.h"
 #include "engine/media/Texture.h"
@@ -24,13 +33,16 @@
 #include "engine/platform/Files.h"
 #include "engine/platform/Settings.h"
 #include "engine/testing/FrameDriver.h"
+#include "tests/GameLib/Kernel/ScriptedGameServer.h"
 #include "tests/engine/platform/TestFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace table_test {
@@ -75,35 +87,117 @@ protected:
         reset_module();
         ScriptXMLparse kValues("Script/KQScriptValue.xml");
         WidgetSkinXMLparse kSkins("Script/KQWidgetSkin.xml");
+        // Profile requests of the seated players go to a closed port on loopback.
+        ScriptDataManager::getInterface()->setValue<std::string>("address", "127.0.0.1");
+        ScriptDataManager::getInterface()->setValue<int>("Port", 1);
+        CGlobalUserInfo::GetInstance()->ResetUserData();
+        CGlobalUserInfo::GetInstance()->GetGlobalUserData()->dwUserID = 100;
+        connect_link();
         m_table = KQMJGameScence::create(2, rules());
         ASSERT_NE(m_table.get(), nullptr);
         m_driver->scene().add_child(m_table.get());
-        m_table->setSendHandler([this](uint16_t sub, const void* data, std::size_t size) {
-            const auto* bytes = static_cast<const uint8_t*>(data);
-            m_sent.push_back({ sub, std::vector<uint8_t>(bytes, bytes + size) });
-        });
-        m_table->setReadyHandler([this] { ++m_ready; });
-        m_table->setHandEndHandler([this](float delay) { m_hand_end_delay = delay; });
-        m_table->setSelfUserID(100);
         m_table->EnterScence();
         const char* names[] = { "我自己", "东方不败", "麻将高手", "红中小王子" };
         for (uint16_t chair = 0; chair < 4; ++chair) {
-            KQMJSeatUser user;
-            user.dwUserID = 100 + chair;
-            user.wChairID = chair;
-            user.cbGender = chair % 2;
-            user.cbStatus = 5;
-            user.lScore = 1000 - 20 * chair;
-            user.kNickName = names[chair];
-            m_table->CreatePlayer(user);
+            auto user = std::make_unique<CClientUserItem>();
+            tagUserInfo* info = user->GetUserInfo();
+            info->dwUserID = 100 + chair;
+            info->wTableID = 0;
+            info->wChairID = chair;
+            info->cbGender = static_cast<uint8_t>(chair % 2);
+            info->cbUserStatus = US_PLAYING;
+            info->lScore = 1000 - 20 * chair;
+            text_field::write(info->szNickName, utility::u8_a(names[chair]));
+            m_table->addGamePlayerToList(m_table->CreatePlayer(user.get()));
+            m_users.push_back(std::move(user));
         }
+        clear_sent();
+        log().clear();
+    }
+
+    // The user item seated at a chair.
+    CClientUserItem* user(int chair) const { return m_users[static_cast<std::size_t>(chair)].get(); }
+    void set_status(int chair, uint8_t status)
+    {
+        user(chair)->GetUserInfo()->cbUserStatus = status;
+        m_table->OnEventUserStatus(user(chair), false);
+    }
+
+    // Every game request and readiness the server has received since the last clear_sent(), in
+    // order. A marker sent behind them on the same link proves nothing earlier is still on its way.
+    std::vector<Sent> sent()
+    {
+        const uint16_t marker = kMarkerSub;
+        const std::size_t expected = m_server->received(MDM_GF_FRAME, marker).size() + 1;
+        EXPECT_TRUE(m_item->SendSocketData(MDM_GF_FRAME, marker));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        // The link writes its queue on the scheduler's tick: a tick of no time moves no clock.
+        while (
+            m_server->received(MDM_GF_FRAME, marker).size() < expected && std::chrono::steady_clock::now() < deadline) {
+            engine::Scheduler::main().tick(0.0f);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        std::vector<Sent> found;
+        const auto received = m_server->received();
+        for (std::size_t i = m_sent_from; i < received.size(); ++i) {
+            const auto& r = received[i];
+            if (r.main == MDM_GF_GAME)
+                found.push_back({ r.sub, r.payload });
+        }
+        return found;
+    }
+    int ready_count()
+    {
+        sent();
+        int count = 0;
+        const auto received = m_server->received();
+        for (std::size_t i = m_sent_from; i < received.size(); ++i)
+            count += received[i].main == MDM_GF_FRAME && received[i].sub == SUB_GF_USER_READY ? 1 : 0;
+        return count;
+    }
+    // The stand-up requests (leaving the table) the server has received since clear_sent().
+    int stand_up_count()
+    {
+        sent();
+        int count = 0;
+        const auto received = m_server->received();
+        for (std::size_t i = m_sent_from; i < received.size(); ++i)
+            count += received[i].main == MDM_GR_USER && received[i].sub == SUB_GR_USER_STANDUP ? 1 : 0;
+        return count;
+    }
+    // The users whose profile the table asked for, from the profile mission's log lines.
+    std::vector<uint32_t> queried_users()
+    {
+        static const std::string kQuery = "CGPIndividualMission::query ";
+        std::vector<uint32_t> users;
+        for (const std::string& line : log().lines()) {
+            if (line.rfind(kQuery, 0) == 0)
+                users.push_back(static_cast<uint32_t>(std::stoul(line.substr(kQuery.size()))));
+        }
+        return users;
+    }
+    void clear_sent()
+    {
+        sent();
+        m_sent_from = m_server->received().size();
     }
 
     void TearDown() override
     {
-        if (m_table)
+        if (m_item)
+            m_item->SetClientKernelSink(nullptr);
+        if (m_table) {
+            m_table->clearInfo();
             m_table->remove_from_parent();
+        }
         m_table = nullptr;
+        m_users.clear();
+        if (m_item) {
+            m_item->IntermitConnect(true);
+            IServerItem::destory();
+            m_item = nullptr;
+        }
+        m_server.reset();
         // Timer owners go first (the table and its seats, the sound player): their destructors
         // reach the timer manager.
         engine::ReleasePool::current().drain();
@@ -128,10 +222,36 @@ protected:
         ScriptDataManager::getInterface()->clear();
     }
 
+    // The server item on loopback to the scripted server, in service before the table is made.
+    void connect_link()
+    {
+        m_server = std::make_unique<gametest::ScriptedGameServer>();
+        m_item = static_cast<CServerItem*>(IServerItem::create());
+        m_item->SetServerItemSink(&m_item_sink);
+        connect_link_again();
+    }
+    void connect_link_again()
+    {
+        CGameServerItem record;
+        record.m_GameServer.kindId = 310;
+        record.m_GameServer.serverId = 12;
+        record.m_GameServer.serverPort = m_server->port();
+        std::strcpy(record.m_GameServer.serverAddr, "127.0.0.1");
+        ASSERT_TRUE(m_item->ConnectServer(&record, 0, 0));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        // Socket events reach the main thread through the frames; no table exists yet to see them.
+        while (!m_item->IsService() && std::chrono::steady_clock::now() < deadline) {
+            m_driver->run_frames(1);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        ASSERT_TRUE(m_item->IsService());
+    }
+
     template <typename Record>
     void feed(uint16_t sub, const Record& record)
     {
-        EXPECT_TRUE(m_table->OnEventGameMessage(sub, &record, sizeof(record)));
+        Record copy = record;
+        EXPECT_TRUE(m_table->OnEventGameMessage(sub, &copy, static_cast<int>(sizeof(copy))));
     }
 
     // The deal of a hand: the local player (chair 0, banker) holds `cards`, 14 when it draws first.
@@ -208,17 +328,30 @@ public:
 protected:
     void expect_clean_log()
     {
-        // Removing a timer is logged by design.
+        // Removing a timer is logged by design, and so is the handler each game message reaches
+        // and the seated players' profile requests failing on their closed port.
+        static const char* const kExpected[] = { "del Time CB", "KQMJGameScence::OnSub", "KQMJGameScence::OnMaster",
+            "Connect 127.0.0.1", "NET: MLClientScoket::", "CSocket::onSocketError",
+            "CGPIndividualMission:", "CServerItem::PerformStandUpAction", "JniFun call Share",
+            "MissionWeiXin captureScreen:" };
         for (const std::string& line : log().lines()) {
-            if (line.rfind("del Time CB", 0) != 0)
+            bool expected = false;
+            for (const char* prefix : kExpected)
+                expected = expected || line.rfind(prefix, 0) == 0;
+            if (!expected)
                 ADD_FAILURE() << "logged: " << line;
         }
     }
 
+    static constexpr uint16_t kMarkerSub = 0x7FFE; // no frame message of the game uses it
+
     engine::RecordingAudioEngine m_audio;
-    std::vector<Sent> m_sent;
-    int m_ready { 0 };
-    float m_hand_end_delay { -1.0f };
+    gametest::Trace m_trace;
+    gametest::RecordingItemSink m_item_sink { m_trace };
+    std::unique_ptr<gametest::ScriptedGameServer> m_server;
+    CServerItem* m_item { nullptr };
+    std::vector<std::unique_ptr<CClientUserItem>> m_users;
+    std::size_t m_sent_from { 0 };
     engine::RefPtr<KQMJGameScence> m_table;
 
 private:

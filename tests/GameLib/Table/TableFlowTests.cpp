@@ -119,10 +119,12 @@ TEST_F(Table, an_invalid_chair_leaves_the_turn_display_empty_and_starts_no_timer
 TEST_F(Table, a_record_of_the_wrong_length_is_ignored_with_one_log_line)
 {
     deal_and_draw();
-    const uint8_t short_out[2] = { 0, 0 };
+    uint8_t short_out[2] = { 0, 0 };
     log().clear();
     EXPECT_TRUE(m_table->OnEventGameMessage(SUB_S_OUT_CARD, short_out, sizeof(short_out)));
-    EXPECT_EQ(log().lines().size(), 1u);
+    // The base names the handler, then the handler refuses the record.
+    ASSERT_EQ(log().lines().size(), 2u);
+    EXPECT_EQ(log().lines()[0], "KQMJGameScence::OnSubOutCard");
     EXPECT_TRUE(self()->getOutCards().empty());
     EXPECT_EQ(self()->getHandCount(), 14);
 }
@@ -138,29 +140,29 @@ TEST_F(AutoTable, automatic_hu_fires_after_two_seconds_and_automatic_play_at_the
     offer(ACT_HU, 0x29);
     EXPECT_FALSE(visible("SelfActionNode"));
     driver().run_frames(119);
-    EXPECT_TRUE(m_sent.empty());
+    EXPECT_TRUE(sent().empty());
     driver().run_frames(1);
-    ASSERT_EQ(m_sent.size(), 1u);
-    EXPECT_EQ(m_sent[0].sub, SUB_C_OPERATE_CARD);
-    EXPECT_EQ(+as<OperateCardRequest>(m_sent[0]).operateCode, ACT_HU);
+    ASSERT_EQ(sent().size(), 1u);
+    EXPECT_EQ(sent()[0].sub, SUB_C_OPERATE_CARD);
+    EXPECT_EQ(+as<OperateCardRequest>(sent()[0]).operateCode, ACT_HU);
 
-    m_sent.clear();
+    clear_sent();
     draw(0, 0x33);
     driver().run_frames(30 * 60 - 1);
-    EXPECT_TRUE(m_sent.empty());
+    EXPECT_TRUE(sent().empty());
     driver().run_frames(1);
-    ASSERT_EQ(m_sent.size(), 1u);
-    EXPECT_EQ(m_sent[0].sub, SUB_C_OUT_CARD);
-    EXPECT_EQ(+as<CMD_C_OutCard>(m_sent[0]).cardData, 0x33);
+    ASSERT_EQ(sent().size(), 1u);
+    EXPECT_EQ(sent()[0].sub, SUB_C_OUT_CARD);
+    EXPECT_EQ(+as<CMD_C_OutCard>(sent()[0]).cardData, 0x33);
 }
 
 TEST_F(AutoTable, a_discard_sent_by_hand_removes_the_automatic_play)
 {
     deal_and_draw();
     m_table->SendOutCard(self()->handCardNodes()[0]);
-    ASSERT_EQ(m_sent.size(), 1u);
+    ASSERT_EQ(sent().size(), 1u);
     driver().run_for(31.0f);
-    EXPECT_EQ(m_sent.size(), 1u);
+    EXPECT_EQ(sent().size(), 1u);
 }
 
 TEST_F(Table, the_small_hu_phase_lays_the_declared_cards_open_for_seven_seconds)
@@ -172,9 +174,9 @@ TEST_F(Table, the_small_hu_phase_lays_the_declared_cards_open_for_seven_seconds)
     EXPECT_EQ(WidgetFun::getWidgetUserInfo(widget("KQMJButton_GuoAction"), "IsXiaoHu"), "XiaoHu");
     m_table->KQMJButton_XiaoHuAction(
         widget("KQMJButton_XiaoHuAction"), WidgetFun::getUserInfo(widget("KQMJButton_XiaoHuAction")));
-    ASSERT_EQ(m_sent.size(), 1u);
-    EXPECT_EQ(m_sent[0].sub, SUB_C_XIAO_HU);
-    EXPECT_EQ(+as<CMD_C_XiaoHu>(m_sent[0]).action, ACT_XIAO_HU);
+    ASSERT_EQ(sent().size(), 1u);
+    EXPECT_EQ(sent()[0].sub, SUB_C_XIAO_HU);
+    EXPECT_EQ(+as<CMD_C_XiaoHu>(sent()[0]).action, ACT_XIAO_HU);
 
     // Chair 2 declares: its face-down hand lies open, then goes back after 7.0 s.
     CMD_S_XiaoHu xiaohu {};
@@ -239,9 +241,9 @@ TEST_F(Table, the_sea_bottom_choice_answers_with_sub_ten)
     feed(SUB_S_USE_HAIDI, CMD_S_UseHaiDi { 0 });
     EXPECT_TRUE(visible("GameHaiDiNode"));
     m_table->Button_HaiDiYao(nullptr, nullptr);
-    ASSERT_EQ(m_sent.size(), 1u);
-    EXPECT_EQ(m_sent[0].sub, SUB_C_USE_HAIDI);
-    EXPECT_EQ(+as<CMD_C_UseHaiDi>(m_sent[0]).take, 1u);
+    ASSERT_EQ(sent().size(), 1u);
+    EXPECT_EQ(sent()[0].sub, SUB_C_USE_HAIDI);
+    EXPECT_EQ(+as<CMD_C_UseHaiDi>(sent()[0]).take, 1u);
     EXPECT_FALSE(visible("GameHaiDiNode"));
     feed(SUB_S_USE_HAIDI, CMD_S_UseHaiDi { 2 });
     EXPECT_FALSE(visible("GameHaiDiNode"));
@@ -254,9 +256,9 @@ TEST_F(Table, trustee_marks_the_seat_and_the_local_cancel_sends_sub_four)
     EXPECT_TRUE(visible("Player0:TuoGuanImagic"));
     EXPECT_TRUE(visible("TuoGuanStateNode"));
     m_table->Button_QuXiaoTuoGuan(nullptr, nullptr);
-    ASSERT_EQ(m_sent.size(), 1u);
-    EXPECT_EQ(m_sent[0].sub, SUB_C_TRUSTEE);
-    EXPECT_EQ(+as<CMD_C_Trustee>(m_sent[0]).trustee, 0);
+    ASSERT_EQ(sent().size(), 1u);
+    EXPECT_EQ(sent()[0].sub, SUB_C_TRUSTEE);
+    EXPECT_EQ(+as<CMD_C_Trustee>(sent()[0]).trustee, 0);
 }
 
 TEST_F(Table, a_win_on_a_discard_shows_the_winner_and_takes_the_card_back)
@@ -338,9 +340,9 @@ TEST_F(Table, a_restored_hand_looks_like_the_hand_played_up_to_that_point)
     play.discardCount[3] = 1, play.discardCards[3][0] = 0x16;
     play.discardCount[0] = 1;
     play.weaves[1][0] = CMD_WeaveItem { ACT_PENG, 0x07, 1, 2 };
-    play.currentChair = INVALID_CHAIR;
+    play.currentChair = KQMJ::INVALID_CHAIR;
     play.outCardChair = 1;
-    ASSERT_TRUE(m_table->OnEventSceneMessage(GS_MJ_PLAY, &play, sizeof(play)));
+    ASSERT_TRUE(m_table->OnEventSceneMessage(GS_MJ_PLAY, false, &play, sizeof(play)));
     EXPECT_EQ(m_table->getGameState(), KQMJGameScence::KQMJ_STATE_PLAYING);
     EXPECT_EQ(WidgetFun::getText(m_table.get(), "LastCardCout"), "50");
     for (int chair = 1; chair < 4; ++chair) {
@@ -359,7 +361,7 @@ TEST_F(Table, a_restored_hand_looks_like_the_hand_played_up_to_that_point)
 TEST_F(Table, a_restore_with_another_seat_to_play_gives_it_a_hidden_drawn_card)
 {
     CMD_S_StatusPlay play = running_hand();
-    ASSERT_TRUE(m_table->OnEventSceneMessage(GS_MJ_PLAY_ALT, &play, sizeof(play)));
+    ASSERT_TRUE(m_table->OnEventSceneMessage(GS_MJ_PLAY_ALT, false, &play, sizeof(play)));
     EXPECT_EQ(seat(3)->getHandCount(), 14);
     EXPECT_EQ(seat(1)->getHandCount(), 10);
     EXPECT_EQ(seat(1)->handCardNodes().size(), 10u);

@@ -46,7 +46,8 @@ protected:
 
     bool feed_bytes(uint16_t sub, const std::vector<uint8_t>& bytes)
     {
-        return m_table->OnEventGameMessage(sub, bytes.data(), bytes.size());
+        std::vector<uint8_t> copy = bytes;
+        return m_table->OnEventGameMessage(sub, copy.data(), static_cast<int>(copy.size()));
     }
 
     engine::Node* card_control(int index) const
@@ -97,14 +98,14 @@ TEST_F(MasterTable, without_the_master_bit_nothing_of_the_panel_is_reachable)
         SCOPED_TRACE(right);
         sign_in_with_right(right);
         EXPECT_FALSE(visible("Button_Master"));
-        m_sent.clear();
+        clear_sent();
         // A press on the hidden button by name, and forged hidden information.
         WidgetManager::Instance().callReleaseCB("Button_Master", widget("Button_Master"), nullptr);
         EXPECT_TRUE(feed_bytes(KQMJ::SUB_S_MASTER_HANDCARD, hands_of_four()));
         MasterLeftCard left {};
         left.leftCount[0] = 4;
         feed(KQMJ::SUB_S_MASTER_LEFTCARD, left);
-        EXPECT_TRUE(m_sent.empty());
+        EXPECT_TRUE(sent().empty());
         EXPECT_EQ(WidgetFun::getChildWidgetByName(m_table.get(), "GameMaterPlane"), nullptr);
         EXPECT_EQ(seat(1)->getHandCards()[0], 0) << "another seat's hand stays unknown";
         EXPECT_FALSE(lies_open(seat(1)));
@@ -116,13 +117,13 @@ TEST_F(MasterTable, a_master_sees_every_hand_and_the_wall_and_chooses_the_next_d
 {
     sign_in_with_right(kMasterRight | 0x8u);
     ASSERT_TRUE(visible("Button_Master"));
-    m_sent.clear();
+    clear_sent();
     press("Button_Master");
     ASSERT_TRUE(visible("GameMaterPlane"));
     EXPECT_FALSE(visible("MasterCheakCard"));
-    ASSERT_EQ(m_sent.size(), 1u);
-    EXPECT_EQ(m_sent[0].sub, KQMJ::SUB_C_MASTER_REQUEST);
-    EXPECT_TRUE(m_sent[0].bytes.empty());
+    ASSERT_EQ(sent().size(), 1u);
+    EXPECT_EQ(sent()[0].sub, KQMJ::SUB_C_MASTER_REQUEST);
+    EXPECT_TRUE(sent()[0].bytes.empty());
 
     // 34 controls, nine to a row, starting one row step below (0, 100).
     ASSERT_EQ(widget("MasterCardNode")->get_children().size(), 34u);
@@ -174,12 +175,12 @@ TEST_F(MasterTable, a_master_sees_every_hand_and_the_wall_and_chooses_the_next_d
     EXPECT_TRUE(shows(widget("MasterCheakCard"), "mingmah_25.png"));
 
     // Choosing the next card shows it and sends it.
-    m_sent.clear();
+    clear_sent();
     engine::Node* control = card_control(4);
     WidgetManager::Instance().callReleaseCB("KQMJMasterCard", control, WidgetFun::getUserInfo(control));
-    ASSERT_EQ(m_sent.size(), 1u);
-    EXPECT_EQ(m_sent[0].sub, KQMJ::SUB_C_MASTER_CHECK_CARD);
-    EXPECT_EQ(as<CMD_C_MasterCheckCard>(m_sent[0]).cardData, 0x05);
+    ASSERT_EQ(sent().size(), 1u);
+    EXPECT_EQ(sent()[0].sub, KQMJ::SUB_C_MASTER_CHECK_CARD);
+    EXPECT_EQ(as<CMD_C_MasterCheckCard>(sent()[0]).cardData, 0x05);
     EXPECT_TRUE(shows(widget("MasterCheakCard"), "mingmah_15.png"));
 
     // Closing hides the panel and the other hands again.
@@ -194,7 +195,7 @@ TEST_F(MasterTable, the_bird_boxes_are_one_choice_and_none_checked_sends_255)
 {
     sign_in_with_right(kMasterRight);
     press("Button_Master");
-    m_sent.clear();
+    clear_sent();
     const struct {
         int box;
         uint8_t sent;
@@ -202,9 +203,9 @@ TEST_F(MasterTable, the_bird_boxes_are_one_choice_and_none_checked_sends_255)
     } presses[] = { { 3, 3, { 3 } }, { 5, 5, { 5 } }, { 5, KQMJ::MASTER_NO_BIRD, {} }, { 1, 1, { 1 } } };
     for (const auto& step : presses) {
         toggle("MasterZhaNiao" + std::to_string(step.box));
-        ASSERT_FALSE(m_sent.empty());
-        EXPECT_EQ(m_sent.back().sub, KQMJ::SUB_C_MASTER_BIRD_COUNT);
-        EXPECT_EQ(as<CMD_C_MasterBirdCount>(m_sent.back()).birdCount, step.sent) << step.box;
+        ASSERT_FALSE(sent().empty());
+        EXPECT_EQ(sent().back().sub, KQMJ::SUB_C_MASTER_BIRD_COUNT);
+        EXPECT_EQ(as<CMD_C_MasterBirdCount>(sent().back()).birdCount, step.sent) << step.box;
         EXPECT_EQ(checked_birds(), step.checked) << step.box;
     }
     // Closing keeps the choice; a new hand clears it.
@@ -226,9 +227,9 @@ TEST_F(MasterTable, hidden_information_outside_the_game_changes_nothing)
     feed(KQMJ::SUB_S_MASTER_LEFTCARD, left);
     EXPECT_EQ(seat(1)->getHandCards()[0], 0);
     EXPECT_EQ(WidgetFun::getText(card_control(2), "LeftNum"), "0");
-    m_sent.clear();
+    clear_sent();
     press("Button_Master");
-    EXPECT_TRUE(m_sent.empty());
+    EXPECT_TRUE(sent().empty());
 }
 
 } // namespace

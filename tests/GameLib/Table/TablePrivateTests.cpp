@@ -3,6 +3,7 @@
 // time-out, the final summary and the invitation's texts.
 #include "TableFixture.h"
 
+#include "Bridge/NativeRegistry.h"
 #include "GameLib/Game/Script/UtilityScript.h"
 
 #include "engine/backend/SdlScreenCapture.h"
@@ -18,11 +19,24 @@ protected:
     void SetUp() override
     {
         Table::SetUp();
-        m_table->setShareUrlHandler([this](const std::string& url, const std::string& title, const std::string& des) {
-            m_shared.push_back({ url, title, des });
+        // The host's side of the WeChat link share.
+        NativeRegistry::shared().register_method(kShareUrl, kShareUrlSignature, [this](const NativeArgs& args) {
+            m_shared.push_back({ NativeRegistry::text_arg(args, 0), NativeRegistry::text_arg(args, 1),
+                NativeRegistry::text_arg(args, 2) });
+            return std::string();
         });
-        m_table->setExitHandler([this] { ++m_exits; });
     }
+    void TearDown() override
+    {
+        NativeRegistry::shared().unregister_method(kShareUrl, kShareUrlSignature);
+        NativeRegistry::shared().unregister_method(kShareImage, kShareImageSignature);
+        Table::TearDown();
+    }
+
+    static constexpr const char* kShareUrl = "ShareUrlWX";
+    static constexpr const char* kShareUrlSignature = "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;I)V";
+    static constexpr const char* kShareImage = "ShareImageWX";
+    static constexpr const char* kShareImageSignature = "(Ljava/lang/String;I)V";
 
     static CMD_GF_Private_Room_Info room(
         uint32_t rule_word, uint32_t owner = 101, uint32_t played = 0, uint8_t started = 0)
@@ -56,7 +70,6 @@ protected:
         std::string url, title, description;
     };
     std::vector<Shared> m_shared;
-    int m_exits { 0 };
 };
 
 TEST_F(PrivateTable, bird_counts_read_the_rule_word_two_ways)
@@ -100,21 +113,21 @@ TEST_F(PrivateTable, the_room_panel_shows_number_hands_rules_and_the_owner)
     // The owner (chair 2) carries the mark; the local player is not the owner.
     for (int chair = 0; chair < 4; ++chair)
         EXPECT_EQ(WidgetFun::isWidgetVisble(seat(chair)->getPlayerNode(), "FangZhu"), chair == 2) << chair;
-    ASSERT_EQ(m_sent.size(), 1u);
-    EXPECT_EQ(m_sent[0].sub, KQMJ::SUB_C_NO_GAME_OPTION) << "only the owner sends the room's option";
-    EXPECT_EQ(m_sent[0].bytes, (std::vector<uint8_t> { 0, 0 }));
+    ASSERT_EQ(sent().size(), 1u);
+    EXPECT_EQ(sent()[0].sub, KQMJ::SUB_C_NO_GAME_OPTION) << "only the owner sends the room's option";
+    EXPECT_EQ(sent()[0].bytes, (std::vector<uint8_t> { 0, 0 }));
     EXPECT_TRUE(visible("Button_PrivateReturnHome2"));
     EXPECT_FALSE(visible("Button_DismissPrivate"));
     // Bit 14: the invitation is the owner's, before the start; without it, while seats are free.
     EXPECT_FALSE(visible("Button_PrivateWeiXinFriend"));
 
     // The local player owns a room not yet started with no hand played.
-    m_sent.clear();
+    clear_sent();
     m_table->OnSocketSubPrivateRoomInfo(room(1u << 4, 100, 0));
     EXPECT_EQ(WidgetFun::getText(widget("RoomNum")), "局数 1/8");
-    ASSERT_EQ(m_sent.size(), 1u);
-    EXPECT_EQ(m_sent[0].sub, KQMJ::SUB_C_GAME_OPTION);
-    EXPECT_EQ(as<CMD_C_GameOption>(m_sent[0]).multiple, 1);
+    ASSERT_EQ(sent().size(), 1u);
+    EXPECT_EQ(sent()[0].sub, KQMJ::SUB_C_GAME_OPTION);
+    EXPECT_EQ(as<CMD_C_GameOption>(sent()[0]).multiple, 1);
     EXPECT_TRUE(visible("Button_DismissPrivate"));
     EXPECT_FALSE(visible("Button_PrivateReturnHome2"));
     EXPECT_TRUE(WidgetFun::isWidgetVisble(self()->getPlayerNode(), "FangZhu"));
@@ -243,8 +256,9 @@ TEST_F(PrivateTable, a_summary_behind_the_settlement_waits_its_time_and_rule_eig
         EXPECT_FALSE(visible("PrivateEndPlayer" + std::to_string(view) + ":DaYingJia")) << "nobody won anything";
         EXPECT_FALSE(visible("PrivateEndPlayer" + std::to_string(view) + ":ZuiJiaPaoShou"));
     }
+    clear_sent();
     press("PrivateEndPlane:Button_PrivateReturnHome");
-    EXPECT_EQ(m_exits, 1);
+    EXPECT_EQ(stand_up_count(), 1) << "return home stands up from the table";
 }
 
 TEST_F(PrivateTable, seat_scores_follow_rule_bits_two_and_four)
@@ -269,7 +283,7 @@ TEST_F(PrivateTable, seat_scores_follow_rule_bits_two_and_four)
 TEST_F(PrivateTable, a_seat_without_a_user_is_hidden_and_a_non_owner_between_hands_sees_both_buttons)
 {
     m_table->OnSocketSubPrivateRoomInfo(room(0, 102, 2, 1));
-    seat(3)->clearUserItem();
+    seat(3)->setUserItem(nullptr);
     driver().run_for(0.15f);
     EXPECT_FALSE(visible("Player1")) << "chair 3 sits at view 1";
     EXPECT_TRUE(visible("Player2"));
@@ -284,7 +298,10 @@ TEST_F(PrivateTable, a_seat_without_a_user_is_hidden_and_a_non_owner_between_han
 TEST_F(PrivateTable, the_screenshot_share_hands_over_the_captured_file_and_nothing_when_the_capture_fails)
 {
     std::vector<std::string> shared;
-    m_table->setShareImageHandler([&](const std::string& path) { shared.push_back(path); });
+    NativeRegistry::shared().register_method(kShareImage, kShareImageSignature, [&](const NativeArgs& args) {
+        shared.push_back(NativeRegistry::text_arg(args, 0));
+        return std::string();
+    });
     // Without a renderer the capture fails: nothing is shared.
     press("PrivateEndPlane:KQMJButton_PrivateEndWeiXinShare");
     driver().run_frames(2);

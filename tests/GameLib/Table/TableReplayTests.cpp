@@ -2,6 +2,8 @@
 // replays step by step to the hands the server ended with; the controls and a refused record.
 #include "TableFixture.h"
 
+#include "GameLib/Game/Game/GameScencePrompt.h"
+
 #include "server/game/rules/ReplayRecord.h"
 #include "server/game/rules/SelfPlay.h"
 
@@ -19,10 +21,27 @@ protected:
     void SetUp() override
     {
         Table::SetUp();
-        m_table->setExitHandler([this] { ++m_exits; });
-        m_table->setRecordExitHandler([this] { ++m_record_exits; });
-        m_table->setProfileQueryHandler([this](uint32_t user) { m_queried.push_back(user); });
+        m_saved_prompt = GameScencePrompt::installed();
+        GameScencePrompt::install(&m_prompt);
     }
+    void TearDown() override
+    {
+        GameScencePrompt::install(m_saved_prompt);
+        Table::TearDown();
+    }
+
+    // The lobby's side: only the way back to the game records is counted.
+    class RecordPrompt final : public IGameScencePrompt {
+    public:
+        void ShowTopMsg(const std::string&) override { }
+        void ShowTopMsgByScript(const std::string&) override { }
+        void showExitQuestion(GameBase*, const std::string&) override { }
+        void showDismissQuestion(KQPrivateScenceBase*, const std::string&) override { }
+        void GameBackScence() override { ++lobby; }
+        void GameBackRecordScence() override { ++records; }
+        int lobby { 0 };
+        int records { 0 };
+    };
 
     static datastream stream_of(KQMJGameRecord record)
     {
@@ -74,9 +93,8 @@ protected:
 
     std::string percent() const { return WidgetFun::getText(widget("GameRecordPercentTxt")); }
 
-    int m_exits { 0 };
-    int m_record_exits { 0 };
-    std::vector<uint32_t> m_queried;
+    RecordPrompt m_prompt;
+    IGameScencePrompt* m_saved_prompt { nullptr };
 };
 
 struct PlayedHand {
@@ -109,9 +127,9 @@ TEST_F(ReplayTable, a_hand_recorded_by_the_server_replays_step_by_step_to_the_ha
         const KQMJGameRecord record = kqmj::rules::game_record(table.result()->replay, players);
         ASSERT_FALSE(record.steps.empty());
 
-        m_queried.clear();
+        log().clear();
         ASSERT_TRUE(m_table->StartRecord(stream_of(record)));
-        EXPECT_EQ(m_queried, std::vector<uint32_t>(kUsers.begin(), kUsers.end()));
+        EXPECT_EQ(queried_users(), std::vector<uint32_t>(kUsers.begin(), kUsers.end()));
         EXPECT_TRUE(visible("GameRecordControlPlane"));
         EXPECT_FALSE(visible("PrivateInfo"));
         for (int c = 0; c < 4; ++c) {
@@ -198,7 +216,8 @@ TEST_F(ReplayTable, steps_follow_the_interval_and_the_controls)
     EXPECT_EQ(record_seat(1)->getOutCards().size(), 1u);
 
     press("Button_GameRecordExit");
-    EXPECT_EQ(m_record_exits, 1);
+    EXPECT_EQ(m_prompt.records, 1);
+    EXPECT_EQ(m_prompt.lobby, 0) << "a replay goes back to the records, not the lobby";
     driver().run_frames(120);
     EXPECT_EQ(m_table->getRecordStep(), 2u) << "leaving stops the steps";
     expect_clean_log();
@@ -208,16 +227,17 @@ TEST_F(ReplayTable, a_record_without_four_players_is_refused_and_the_table_left)
 {
     for (std::size_t players : { 3u, 0u }) {
         SCOPED_TRACE(players);
-        m_exits = 0;
+        m_prompt.records = 0;
         EXPECT_FALSE(m_table->StartRecord(stream_of(small_record({}, players))));
-        EXPECT_EQ(m_exits, 1);
+        EXPECT_EQ(m_prompt.records, 1);
     }
     // A damaged stream: the count promises more than the bytes hold.
     datastream cut = stream_of(small_record({}));
     cut.resize(cut.size() / 2);
-    m_exits = 0;
+    m_prompt.records = 0;
     EXPECT_FALSE(m_table->StartRecord(cut));
-    EXPECT_EQ(m_exits, 1);
+    EXPECT_EQ(m_prompt.records, 1);
+    EXPECT_EQ(m_prompt.lobby, 0);
 }
 
 TEST_F(ReplayTable, a_damaged_chair_is_skipped)

@@ -12,7 +12,8 @@ namespace table_test {
 template <typename Record>
 void feed_table(KQMJGameScence& table, uint16_t sub, const Record& record)
 {
-    table.OnEventGameMessage(sub, &record, sizeof(record));
+    Record copy = record;
+    table.OnEventGameMessage(sub, &copy, static_cast<int>(sizeof(copy)));
 }
 
 // `discards_per_seat` discards on each of the four seats (15 gives the 60 of a late hand).

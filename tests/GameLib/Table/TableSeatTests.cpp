@@ -94,16 +94,16 @@ TEST_F(Table, a_tap_raises_a_card_and_a_second_tap_discards_it)
     const uint8_t value = self()->getHandCards()[3];
     driver().tap(centre_of(card));
     EXPECT_EQ(card->position_y(), KQMJPlayer::kCardRaisedY);
-    EXPECT_TRUE(m_sent.empty());
+    EXPECT_TRUE(sent().empty());
     // Tapping another card lowers the first.
     engine::Node* other = self()->handCardNodes()[5];
     driver().tap(centre_of(other));
     EXPECT_EQ(card->position_y(), KQMJPlayer::kCardRestY);
     EXPECT_EQ(other->position_y(), KQMJPlayer::kCardRaisedY);
     driver().tap(centre_of(other));
-    ASSERT_EQ(m_sent.size(), 1u);
-    EXPECT_EQ(m_sent[0].sub, SUB_C_OUT_CARD);
-    EXPECT_EQ(+as<CMD_C_OutCard>(m_sent[0]).cardData, self()->getHandCards()[5]);
+    ASSERT_EQ(sent().size(), 1u);
+    EXPECT_EQ(sent()[0].sub, SUB_C_OUT_CARD);
+    EXPECT_EQ(+as<CMD_C_OutCard>(sent()[0]).cardData, self()->getHandCards()[5]);
     EXPECT_NE(value, 0);
     // The hand changes only with the server's discard record.
     EXPECT_EQ(self()->getHandCount(), 14);
@@ -119,15 +119,15 @@ TEST_F(Table, a_drag_above_the_line_discards_and_a_short_drag_puts_the_card_back
     driver().touch_moved(at + engine::Point { 5, 60 });
     driver().touch_ended(at + engine::Point { 5, 60 });
     EXPECT_EQ(card->position(), rest);
-    EXPECT_TRUE(m_sent.empty());
+    EXPECT_TRUE(sent().empty());
 
     at = centre_of(card);
     driver().touch_began(at);
     driver().touch_moved(at + engine::Point { 0, 80 });
     driver().touch_moved(at + engine::Point { 0, 160 });
     driver().touch_ended(at + engine::Point { 0, 160 });
-    ASSERT_EQ(m_sent.size(), 1u);
-    EXPECT_EQ(+as<CMD_C_OutCard>(m_sent[0]).cardData, self()->getHandCards()[0]);
+    ASSERT_EQ(sent().size(), 1u);
+    EXPECT_EQ(+as<CMD_C_OutCard>(sent()[0]).cardData, self()->getHandCards()[0]);
     EXPECT_EQ(card->position(), rest);
 }
 
@@ -143,7 +143,7 @@ TEST_F(Table, cards_cannot_be_picked_out_of_turn_or_while_an_offer_is_shown)
     card = self()->handCardNodes()[0];
     driver().tap(centre_of(card));
     EXPECT_EQ(card->position_y(), KQMJPlayer::kCardRestY);
-    EXPECT_TRUE(m_sent.empty() || m_sent.back().sub != SUB_C_OUT_CARD);
+    EXPECT_TRUE(sent().empty() || sent().back().sub != SUB_C_OUT_CARD);
 }
 
 TEST_F(Table, the_waiting_hint_lists_the_cards_that_complete_the_hand)
@@ -160,15 +160,15 @@ TEST_F(Table, seat_marks_follow_the_users_and_their_status)
 {
     EXPECT_EQ(WidgetFun::getText(m_table.get(), "Player2:Name"), "麻将高手");
     EXPECT_EQ(WidgetFun::getText(m_table.get(), "Player0:GoldTxt"), "1000");
-    m_table->OnEventUserStatus(102, 6);
+    set_status(2, US_OFFLINE);
     EXPECT_TRUE(visible("Player2:Offline"));
-    m_table->OnEventUserStatus(102, 3);
+    set_status(2, US_READY);
     EXPECT_FALSE(visible("Player2:Offline"));
     EXPECT_TRUE(visible("Player2:ReadyState"));
-    m_table->OnEventUserStatus(100, 2);
+    set_status(0, US_SIT);
     EXPECT_TRUE(visible("FreeStateNode"));
     press("KQMJButton_Ready");
-    EXPECT_EQ(m_ready, 1);
+    EXPECT_EQ(ready_count(), 1);
     EXPECT_FALSE(visible("FreeStateNode"));
 }
 

@@ -3,6 +3,7 @@
 
 #include "TableFixture.h"
 
+#include "GameLib/Game/Game/KQGameManager.h"
 #include "GameLib/Game/Script/ScriptData.h"
 
 using namespace table_test;
@@ -40,8 +41,29 @@ CMD_S_GameEnd self_drawn_win()
     return end;
 }
 
+// The game manager as the table reaches it at a hand's end.
+class HandEndManager final : public KQGameManager {
+public:
+    void OnGameEnd(engine::Node*, float fDelay) override { delay = fDelay; }
+    float delay { -1.0f };
+};
+
 class Settlement : public Table {
 protected:
+    void SetUp() override
+    {
+        Table::SetUp();
+        m_manager = std::make_unique<HandEndManager>();
+        log().clear(); // the manager's own start-up lines
+    }
+    void TearDown() override
+    {
+        m_manager.reset();
+        Table::TearDown();
+    }
+    float hand_end_delay() const { return m_manager->delay; }
+    std::unique_ptr<HandEndManager> m_manager;
+
     // Frames until the panel shows, counted one by one.
     int frames_until_panel_shows()
     {
@@ -69,7 +91,7 @@ TEST_F(Settlement, the_panel_waits_for_the_birds_unless_rule_eleven_is_set)
         deal_and_draw();
         feed(SUB_S_GAME_END, self_drawn_win());
         EXPECT_FALSE(visible("GameJieSuanNode"));
-        EXPECT_NEAR(m_hand_end_delay, c.panel_time + 0.5f, 1e-4) << c.rules;
+        EXPECT_NEAR(hand_end_delay(), c.panel_time + 0.5f, 1e-4) << c.rules;
         // A delay action counts from the frame after the one that starts it.
         const int expected = static_cast<int>(std::ceil(c.panel_time * 60.0f - 1e-3f)) + 1;
         EXPECT_EQ(frames_until_panel_shows(), expected) << c.rules;
@@ -164,7 +186,7 @@ TEST_F(Settlement, play_again_sends_ready_and_resets_the_table)
     driver().run_for(4.0f);
     ASSERT_TRUE(visible("GameJieSuanNode"));
     press("KQMJButton_JieSuanStart");
-    EXPECT_EQ(m_ready, 1);
+    EXPECT_EQ(ready_count(), 1);
     EXPECT_FALSE(visible("GameJieSuanNode"));
     EXPECT_TRUE(self()->handCardNodes().empty());
 }

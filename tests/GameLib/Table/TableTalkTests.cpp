@@ -6,16 +6,21 @@
 #include "Bridge/NativeRegistry.h"
 #include "GameLib/Game/Game/KQMJ/KQMJSoundFun.h"
 #include "GameLib/Game/Script/ScriptData.h"
+#include "GameLib/Kernel/kernel/server/CMD_TableTalk.h"
 #include "engine/nodes/ui/ListView.h"
+
+#include <fstream>
 
 using namespace table_test;
 
 namespace {
 
+// A talk record as the server received it: the head's type, chair and text, and its size.
 struct SentTalk {
-    KQMJGameScence::TalkKind kind;
+    int kind;
     int chair;
     std::string text;
+    std::size_t size;
 };
 
 class Talk : public Table {
@@ -23,16 +28,15 @@ protected:
     void SetUp() override
     {
         Table::SetUp();
-        m_table->setTalkSender([this](KQMJGameScence::TalkKind kind, int chair, const std::string& text) {
-            m_talk.push_back({ kind, chair, text });
-        });
+        m_voice = fresh_test_folder() + "1700000000.wav";
+        std::ofstream(m_voice, std::ios::binary) << "#!AMR\n" + std::string(500, '\x3c');
         auto& registry = NativeRegistry::shared();
         registry.register_method("startSoundRecord", "(Ljava/lang/String;)V", [this](const NativeArgs&) {
             ++m_recordings;
             return std::string();
         });
-        registry.register_method("stopSoundRecord", "()Ljava/lang/String;",
-            [](const NativeArgs&) { return std::string("/rec/1700000000.wav"); });
+        registry.register_method(
+            "stopSoundRecord", "()Ljava/lang/String;", [this](const NativeArgs&) { return m_voice; });
     }
     void TearDown() override
     {
@@ -51,7 +55,20 @@ protected:
         }
     }
 
-    std::vector<SentTalk> m_talk;
+    // Every talk record the server has received since the fixture's start.
+    std::vector<SentTalk> talk()
+    {
+        sent();
+        std::vector<SentTalk> found;
+        for (const auto& r : m_server->received(MDM_GF_FRAME, SUB_GF_TABLE_TALK)) {
+            const auto* bytes = reinterpret_cast<const char*>(r.payload.data());
+            found.push_back({ static_cast<uint8_t>(bytes[0]), static_cast<uint8_t>(bytes[1]),
+                text_field::read(bytes + 2, 128), r.payload.size() });
+        }
+        return found;
+    }
+
+    std::string m_voice;
     int m_recordings { 0 };
 };
 
@@ -76,25 +93,25 @@ TEST_F(Talk, phrases_typed_text_and_emoticons_go_out_for_the_local_chair)
     engine::Node* phrase = WidgetFun::getChildWidget(
         WidgetFun::getListViewWidget(m_table.get(), "GameTalkList")->items()[3], "Button_TalkDefine");
     WidgetManager::Instance().callReleaseCB("Button_TalkDefine", phrase, WidgetFun::getUserInfo(phrase));
-    ASSERT_EQ(m_talk.size(), 1u);
-    EXPECT_EQ(m_talk[0].kind, KQMJGameScence::TalkKind::Define);
-    EXPECT_EQ(m_talk[0].chair, 0);
+    ASSERT_EQ(talk().size(), 1u);
+    EXPECT_EQ(talk()[0].kind, TALK_TYPE_DEFINE);
+    EXPECT_EQ(talk()[0].chair, 0);
     // The local player is a woman (gender 0): her fourth phrase.
     EXPECT_EQ(
-        m_talk[0].text, "GameKQMJ/sound/putong/woman/fix_msg_4.mp3:" + ScriptData<std::string>("GameTalkTxt3").Value());
+        talk()[0].text, "GameKQMJ/sound/putong/woman/fix_msg_4.mp3:" + ScriptData<std::string>("GameTalkTxt3").Value());
     EXPECT_FALSE(visible("GameTalkPlane"));
 
     WidgetFun::setEditeText(m_table.get(), "GameTalkEdit", "打快点");
     press("Button_Send_TalkStr");
-    ASSERT_EQ(m_talk.size(), 2u);
-    EXPECT_EQ(m_talk[1].kind, KQMJGameScence::TalkKind::String);
-    EXPECT_EQ(m_talk[1].text, "打快点");
+    ASSERT_EQ(talk().size(), 2u);
+    EXPECT_EQ(talk()[1].kind, TALK_TYPE_STRING);
+    EXPECT_EQ(talk()[1].text, "打快点");
     EXPECT_EQ(WidgetFun::getEditeText(m_table.get(), "GameTalkEdit"), "");
 
     engine::Node* emoticon = WidgetFun::getChildWidget(widget("BiaoQing2"), "KQMJButton_BiaoQing1");
     WidgetManager::Instance().callReleaseCB("KQMJButton_BiaoQing1", emoticon, WidgetFun::getUserInfo(emoticon));
-    ASSERT_EQ(m_talk.size(), 3u);
-    EXPECT_EQ(m_talk[2].text, "GameKQMJ/Talk/EE17.png");
+    ASSERT_EQ(talk().size(), 3u);
+    EXPECT_EQ(talk()[2].text, "GameKQMJ/Talk/EE17.png");
 }
 
 TEST_F(Talk, a_voice_message_is_sent_on_release_or_after_eight_seconds)
@@ -104,19 +121,19 @@ TEST_F(Talk, a_voice_message_is_sent_on_release_or_after_eight_seconds)
     EXPECT_EQ(m_recordings, 1);
     press("KQMJButton_Talk");
     EXPECT_FALSE(visible("TalkImagic"));
-    ASSERT_EQ(m_talk.size(), 1u);
-    EXPECT_EQ(m_talk[0].kind, KQMJGameScence::TalkKind::File);
-    EXPECT_EQ(m_talk[0].text, "/rec/1700000000.wav");
+    ASSERT_EQ(talk().size(), 1u);
+    EXPECT_EQ(talk()[0].kind, TALK_TYPE_FILE);
+    EXPECT_EQ(talk()[0].size, 134u + 506u) << "the head and the whole recording";
 
     // Held on: the message ends by itself at 8.0 s, and the late release sends nothing more.
     press_begin("KQMJButton_Talk");
     driver().run_frames(8 * 60 - 1);
-    EXPECT_EQ(m_talk.size(), 1u);
+    EXPECT_EQ(talk().size(), 1u);
     driver().run_frames(1);
-    EXPECT_EQ(m_talk.size(), 2u);
+    EXPECT_EQ(talk().size(), 2u);
     EXPECT_FALSE(visible("TalkImagic"));
     press("KQMJButton_Talk");
-    EXPECT_EQ(m_talk.size(), 2u);
+    EXPECT_EQ(talk().size(), 2u);
 
     // A second press while recording drops the message.
     press_begin("KQMJButton_Talk");
@@ -124,7 +141,7 @@ TEST_F(Talk, a_voice_message_is_sent_on_release_or_after_eight_seconds)
     EXPECT_FALSE(visible("TalkImagic"));
     press("KQMJButton_Talk");
     driver().run_for(9.0f);
-    EXPECT_EQ(m_talk.size(), 2u);
+    EXPECT_EQ(talk().size(), 2u);
 }
 
 } // namespace

@@ -6,10 +6,15 @@
 #include "GameLib/Game/Script/ScriptData.h"
 #include "GameLib/Game/Script/ScriptXMLparse.h"
 #include "GameLib/Game/Script/SoundFun.h"
+#include "GameLib/Game/Script/UtilityLog.h"
 #include "GameLib/Game/Widget/MoveExTxtTime.h"
 #include "GameLib/Game/Widget/WidgetFun.h"
 #include "GameLib/Game/Widget/WidgetManager.h"
 #include "GameLib/Game/Widget/WidgetScenceXMLparse.h"
+#include "GameLib/Kernel/kernel/server/IServerItem.h"
+#include "GameLib/Kernel/kernel/user/IClientUserItem.h"
+#include "GameLib/Kernel/kernel/user/UserDefine.h"
+#include "GameLib/Platform/PFDefine/GlobalUserInfo.h"
 
 #include <ctime>
 
@@ -20,14 +25,33 @@ KQMJGameScence* KQMJGameScence::create(int iGameType, unsigned int dwOptionRule)
     return engine::create_node<KQMJGameScence>(iGameType, dwOptionRule);
 }
 
+void KQMJGameScence::registerGameTable()
+{
+    KQGameTable::registerFactory([](int iGameType, unsigned int dwOptionRule) -> KQGameTable* {
+        KQMJGameScence* pTable = create(iGameType, dwOptionRule);
+        if (!pTable)
+            return nullptr;
+        // The game manager's reference; it releases the table when it goes.
+        pTable->retain();
+        return pTable;
+    });
+}
+
+uint32_t KQMJGameScence::selfUserID()
+{
+    return CGlobalUserInfo::GetInstance()->GetGlobalUserData()->dwUserID;
+}
+
 KQMJGameScence::KQMJGameScence(int iGameType, unsigned int dwOptionRule)
-    : m_iGameType(iGameType)
-    , m_dwOptionRule(dwOptionRule)
+    : GameBase(static_cast<unsigned int>(iGameType), dwOptionRule)
+    , m_iGameType(iGameType)
 {
 }
 
 KQMJGameScence::~KQMJGameScence()
 {
+    // The seats go with this object, before the base would walk its player list.
+    clearInfo();
     remmoveAutoAction();
     removeWaringSound();
     removeRecordTimer();
@@ -36,7 +60,7 @@ KQMJGameScence::~KQMJGameScence()
 
 bool KQMJGameScence::init()
 {
-    if (!Node::init())
+    if (!GameBase::init())
         return false;
     WidgetScenceXMLparse kScene("GameKQMJ/xml/GameScence.xml", this);
     ScriptXMLparse kValues("GameKQMJ/xml/ScriptValueStr.xml");
@@ -65,6 +89,7 @@ bool KQMJGameScence::init()
         m_pPlayer[i] = std::make_unique<KQMJPlayer>(i, pSeat, this);
     }
     m_pLocal = m_pPlayer[0].get();
+    registerNetCB();
     initButton();
     initTouch();
     initSetButton();
@@ -142,7 +167,7 @@ int KQMJGameScence::chairToView(int iChair) const
 {
     if (iChair < 0 || iChair >= GAME_PLAYER)
         return -1;
-    if (!m_pLocal || !m_pLocal->hasUserItem())
+    if (!m_pLocal || !m_pLocal->getUserItem(false))
         return 0;
     return (m_pLocal->GetChairID() - iChair + GAME_PLAYER) % GAME_PLAYER;
 }
@@ -153,33 +178,40 @@ KQMJPlayer* KQMJGameScence::getPlayerByChairID(int iChair)
     return iView < 0 ? nullptr : m_pPlayer[iView].get();
 }
 
-void KQMJGameScence::CreatePlayer(const KQMJSeatUser& kUser)
+GamePlayer* KQMJGameScence::CreatePlayer(IClientUserItem* pIClientUserItem)
 {
+    // The local player is the user signed in here, whatever item the server item keeps for it.
+    const uint32_t dwSelfUserID = selfUserID();
     KQMJPlayer* pPlayer = nullptr;
-    if (kUser.dwUserID == m_dwSelfUserID) {
+    if (pIClientUserItem && pIClientUserItem->GetUserID() == dwSelfUserID) {
         pPlayer = m_pLocal;
-        m_pLocal->setUserItem(kUser);
-        upSelfPlayerInfo();
-    } else {
-        pPlayer = getPlayerByChairID(kUser.wChairID);
-        if (!pPlayer || pPlayer == m_pLocal) {
-            FV_ASSERT_FAILED("CreatePlayer: no seat for chair " + std::to_string(kUser.wChairID));
-            return;
-        }
-        pPlayer->setUserItem(kUser);
+    } else if (m_pLocal->getUserItem(false) && pIClientUserItem) {
+        pPlayer = getPlayerByChairID(pIClientUserItem->GetChairID());
+        if (pPlayer == m_pLocal)
+            pPlayer = nullptr;
     }
+    if (!pPlayer) {
+        // No seat view for that chair: the user is kept by a plain player the base frees.
+        FV_ASSERT_FAILED("CreatePlayer: no seat for chair "
+            + std::to_string(pIClientUserItem ? pIClientUserItem->GetChairID() : KQMJ::INVALID_CHAIR));
+        return GameBase::CreatePlayer(pIClientUserItem);
+    }
+    pPlayer->setUserItem(pIClientUserItem);
     WidgetFun::setVisible(pPlayer->getPlayerNode(), true);
-    pPlayer->PlayerEnter();
-    pPlayer->upPlayerInfo();
-    pPlayer->upPlayerState();
+    return pPlayer;
 }
 
-void KQMJGameScence::OnEventUserStatus(uint32_t dwUserID, uint8_t cbStatus)
+void KQMJGameScence::DeletePlayer(GamePlayer* pPlayer)
 {
-    for (auto& pPlayer : m_pPlayer) {
-        if (pPlayer->hasUserItem() && pPlayer->getUser().dwUserID == dwUserID)
-            pPlayer->setUserStatus(cbStatus);
+    for (auto& pSeat : m_pPlayer) {
+        if (pSeat.get() == pPlayer)
+            return;
     }
+    GameBase::DeletePlayer(pPlayer);
+}
+
+void KQMJGameScence::OnEventUserStatus(GamePlayer*)
+{
     engine::Node* pJieSuan = WidgetFun::getChildWidget(this, "GameJieSuanNode");
     if (!pJieSuan || !pJieSuan->has_running_action_with_tag(1))
         upSelfFreeReadState();
@@ -187,12 +219,12 @@ void KQMJGameScence::OnEventUserStatus(uint32_t dwUserID, uint8_t cbStatus)
 
 void KQMJGameScence::upSelfFreeReadState()
 {
-    WidgetFun::setVisible(this, "FreeStateNode", m_pLocal->hasUserItem() && m_pLocal->getUser().cbStatus < 3);
+    WidgetFun::setVisible(this, "FreeStateNode", m_pLocal->getUserItem(false) && m_pLocal->GetUserStatus() < US_READY);
 }
 
 void KQMJGameScence::upSelfPlayerInfo()
 {
-    if (!m_pLocal->hasUserItem())
+    if (!m_pLocal->getUserItem(false))
         return;
     if (engine::Node* pCompass = WidgetFun::getChildWidget(this, "TimeNodeChild"))
         pCompass->set_rotation(-90.0f * static_cast<float>(m_pLocal->GetChairID()));
@@ -211,18 +243,7 @@ bool KQMJGameScence::BackKey()
         pSet->set_visible(true);
         return true;
     }
-    if (m_kExitHandler)
-        m_kExitHandler();
-    return true;
-}
-
-void KQMJGameScence::SendSocketData(uint16_t wSubCmdID, const void* pData, std::size_t wSize)
-{
-    if (!m_kSendHandler) {
-        FV_ASSERT_FAILED("KQMJGameScence: no game link for sub " + std::to_string(wSubCmdID));
-        return;
-    }
-    m_kSendHandler(wSubCmdID, pData, wSize);
+    return GameBase::BackKey();
 }
 
 void KQMJGameScence::setCurrentPlayer(int iChair, uint32_t dwActionMask, uint8_t cbActionCard)

@@ -9,15 +9,17 @@
 // _Master (the hidden panel of accounts with the master right), _Record (replay of a recorded
 // hand), _Private (the private room's panel, dismiss vote, final summary and invitation).
 //
-// What the game scene base provides (requests to the game server, the room's rule bits, the
-// seated users, the hand-end notice to the game manager) is reached through the small "base
-// services" section below, so that the table runs the same whether it sits on a game server
-// link or on a test's handlers.
+// The table is a game scene: GameBase carries the game link (requests, readiness, talk), the
+// room's rule bits and the users at the table, whom CreatePlayer() puts on the four fixed seat
+// views. The game manager makes the one table through the KQGameTable registration
+// (registerGameTable()) and reuses it for every game.
 //
 // Timers: at most one warning timer and one automatic-action timer exist at a time; both go
 // with setCurrentPlayer, a sent action or discard, and defaultState. Main thread only.
 
 #include "GameLib/Game/FV/FvSingleton.h"
+#include "GameLib/Game/Game/GameBase.h"
+#include "GameLib/Game/Game/KQGameTable.h"
 #include "GameLib/Game/Game/KQMJ/CMD_KQMJ.h"
 #include "GameLib/Game/Game/KQMJ/KQMJPlayer.h"
 #include "GameLib/Game/Script/TimeManager.h"
@@ -33,7 +35,7 @@
 #include <string>
 #include <vector>
 
-class KQMJGameScence : public engine::Node, public TimeNode, public FvSingleton<KQMJGameScence> {
+class KQMJGameScence : public GameBase, public TimeNode, public FvSingleton<KQMJGameScence>, public KQGameTable {
 public:
     enum {
         KQMJ_STATE_FREE = 0,
@@ -51,34 +53,36 @@ public:
     KQMJGameScence(int iGameType, unsigned int dwOptionRule);
     ~KQMJGameScence() override;
 
+    // Makes the game manager create this table (variant 2, the manager's rules) for kind 310.
+    static void registerGameTable();
+
     bool init() override;
-    void EnterScence();
-    void HideAll();
+    void EnterScence() override;
+    void HideAll() override;
     bool isHZ() const { return m_iGameType == 2; }
     bool isTHJ() const { return m_iGameType == 3; }
 
-    // --- Base services --------------------------------------------------------------------
-    using SendHandler = std::function<void(uint16_t wSubCmdID, const void* pData, std::size_t wSize)>;
-    void setSendHandler(SendHandler kHandler) { m_kSendHandler = std::move(kHandler); }
-    void SendSocketData(uint16_t wSubCmdID, const void* pData, std::size_t wSize);
-    // The hand-end notice to the game manager, with its delay in seconds.
-    void setHandEndHandler(std::function<void(float)> kHandler) { m_kHandEndHandler = std::move(kHandler); }
-    void setOptionRule(unsigned int dwRule) { m_dwOptionRule = dwRule; }
-    unsigned int getOptionRule() const { return m_dwOptionRule; }
-    bool HaveOptionRule(int iBit) const { return iBit >= 0 && iBit < 32 && (m_dwOptionRule >> iBit) & 1u; }
-    // The private room's rule word (bit 16: birds counted per seat) and hands played.
+    // --- KQGameTable ----------------------------------------------------------------------
+    engine::Node* getTableNode() override { return this; }
+    IClientKernelSink* getKernelSink() override { return this; }
+    // The record's four players take the seats as the local player saw them (the local user's
+    // seat at the bottom, every hand face up); one step is played per interval.
+    bool StartRecord(datastream kRecord) override;
+
+    // --- GameBase -------------------------------------------------------------------------
+    // A user at the table takes its seat view: the local user view 0, others by chair.
+    GamePlayer* CreatePlayer(IClientUserItem* pIClientUserItem) override;
+    // The four seats belong to the table and are reused; only a stray player goes back to the base.
+    void DeletePlayer(GamePlayer* pPlayer) override;
+    void OnEventUserStatus(GamePlayer* pPlayer) override;
+    using GameBase::OnEventUserStatus;
+    bool OnEventSceneMessage(uint8_t cbGameStatus, bool bLookonUser, void* pData, int iDataSize) override;
+    void upSelfPlayerInfo() override;
+    bool IsInGame() override;
+    bool BackKey() override;
+    // The room's private rule word (bit 16: birds counted per seat) and hands played.
     void setPrivateRule(unsigned int dwRule) { m_dwPrivateRule = dwRule; }
     void setPlayCount(int iCount) { m_iPlayCount = iCount; }
-    // Seats a user: the local user (by user id) to view 0, others by chair.
-    void setSelfUserID(uint32_t dwUserID) { m_dwSelfUserID = dwUserID; }
-    void CreatePlayer(const KQMJSeatUser& kUser);
-    void DeletePlayer() { }
-    void OnEventUserStatus(uint32_t dwUserID, uint8_t cbStatus);
-    bool OnEventGameMessage(uint16_t wSubCmdID, const void* pData, std::size_t wDataSize);
-    bool OnEventSceneMessage(uint8_t cbGameStatus, const void* pData, std::size_t wDataSize);
-    void upSelfPlayerInfo();
-    bool IsInGame();
-    bool BackKey();
 
     // --- State ----------------------------------------------------------------------------
     void setGameState(int iState) { m_iGameState = iState; }
@@ -89,6 +93,7 @@ public:
     int getCurrentChair() const { return m_iCurrentUser; }
     int getBankerChair() const { return m_iBankerUser; }
     KQMJPlayer* getPlayerByChairID(int iChair);
+    void registerNetCB();
     KQMJPlayer* getSelfPlayer() const { return m_pLocal; }
     KQMJPlayer* getPlayer(int iIdex) const { return m_pPlayer[iIdex].get(); }
     void upSelfFreeReadState();
@@ -153,17 +158,8 @@ public:
     void Button_HideSet(engine::Node* pNode, WidgetUserInfo* pUserInfo);
     void Button_SetBarSider1(engine::Node* pNode, WidgetUserInfo* pUserInfo);
     void Button_SetBarSider2(engine::Node* pNode, WidgetUserInfo* pUserInfo);
-    // The base's exit and its ready request (frame message, not a game sub command).
-    void setExitHandler(std::function<void()> kHandler) { m_kExitHandler = std::move(kHandler); }
-    void setReadyHandler(std::function<void()> kHandler) { m_kReadyHandler = std::move(kHandler); }
-    // The settlement's share button (a screenshot through the private-room overlay).
-    void setShareHandler(std::function<void()> kHandler) { m_kShareHandler = std::move(kHandler); }
 
     // --- Table talk (the sending side) -------------------------------------------------------
-    enum class TalkKind { File, String, Define, BiaoQing };
-    // The base's sendTalkFile / sendTalkString / sendTalkDefine / sendTalkBiaoQing, for a chair.
-    using TalkSender = std::function<void(TalkKind eKind, int iChair, const std::string& kText)>;
-    void setTalkSender(TalkSender kSender) { m_kTalkSender = std::move(kSender); }
     void initTalkList();
     void Button_TalkBegin(engine::Node* pNode, WidgetUserInfo* pUserInfo);
     void Button_TalkEnd(engine::Node* pNode, WidgetUserInfo* pUserInfo);
@@ -181,6 +177,7 @@ public:
     void setGameEndNiaoCardAni2(engine::Node* pNode, const uint8_t* pCards, int iCount, float& fTime);
     void Button_JieSuanStart(engine::Node* pNode, WidgetUserInfo* pUserInfo);
     void Button_JieSuanClose(engine::Node* pNode, WidgetUserInfo* pUserInfo);
+    // The screenshot share of the private room.
     void Button_JieSuanShare(engine::Node* pNode, WidgetUserInfo* pUserInfo);
 
     // --- Touch ----------------------------------------------------------------------------
@@ -215,6 +212,10 @@ public:
     static int getInviteBirdCount(uint32_t dwRuleWord);
     void initPrivate();
     void defaultPrivateState();
+    // The base's room callbacks, forwarded with the decoded records.
+    void OnSocketSubPrivateRoomInfo(CMD_GF_Private_Room_Info* pRoom) override;
+    void OnSocketSubPrivateEnd(CMD_GF_Private_End_Info* pEnd) override;
+    void OnSocketSubPrivateDismissInfo(CMD_GF_Private_Dismiss_Info* pDismiss) override;
     void OnSocketSubPrivateRoomInfo(const CMD_GF_Private_Room_Info& kRoom);
     void setPrivateInfo(const CMD_GF_Private_Room_Info& kRoom);
     void getGameRuleStr(std::vector<std::string>& kList, uint32_t dwRuleWord);
@@ -229,21 +230,10 @@ public:
     // Screenshot share: the screen captured to "screenshot.png", then shared.
     void Button_WeiXinImagic(engine::Node* pNode, WidgetUserInfo* pUserInfo);
     void HidePlayerWhoNoEnter(float fDelta);
-    // The WeChat link sharing of the bridge: (link, title, description).
-    using ShareUrlHandler = std::function<void(const std::string&, const std::string&, const std::string&)>;
-    void setShareUrlHandler(ShareUrlHandler kHandler) { m_kShareUrlHandler = std::move(kHandler); }
-    // The WeChat image sharing of the bridge, with the captured file's path.
-    void setShareImageHandler(std::function<void(const std::string&)> kHandler)
-    {
-        m_kShareImageHandler = std::move(kHandler);
-    }
     uint32_t getOwnerUserID() const { return m_dwOwnerUserID; }
 
     // --- Replay of a recorded hand -----------------------------------------------------------
-    // The record's four players take the seats as the local player saw them (the local user's
-    // seat at the bottom, every hand face up); one step is played per interval.
     static constexpr float kRecordStartInterval = 2.0f;
-    bool StartRecord(const datastream& kStream);
     void NextRecordAction();
     void initRecord();
     void defaultRecordState();
@@ -254,12 +244,10 @@ public:
     void Button_GameRecordExit(engine::Node* pNode, WidgetUserInfo* pUserInfo);
     float getRecordInterval() const { return m_fRecordTime; }
     std::size_t getRecordStep() const { return m_iActRecordIdex; }
-    // The base's ExitRecordGame (back to the record screen) and its profile query, whose answer
-    // brings a replay player's head image.
-    void setRecordExitHandler(std::function<void()> kHandler) { m_kRecordExitHandler = std::move(kHandler); }
-    void setProfileQueryHandler(std::function<void(uint32_t)> kHandler) { m_kProfileQuery = std::move(kHandler); }
 
     engine::Node* getRootNode() { return this; }
+    // The user signed in on this device.
+    static uint32_t selfUserID();
 
 private:
     void initButton();
@@ -267,8 +255,6 @@ private:
     void registerAction(const char* kName, void (KQMJGameScence::*pFunction)(engine::Node*, WidgetUserInfo*));
     void showHandAll();
     int chairToView(int iChair) const;
-    void sendReady();
-    void sendTalk(TalkKind eKind, const std::string& kText);
     void setCardImagic(engine::Node* pNode, int iCard, const std::string& kPrefix);
     void initMasterButton();
     KQMJPlayer* getRecordPlayer(int iChair) const;
@@ -277,7 +263,6 @@ private:
     void setAllMingPai(bool bOpen);
 
     int m_iGameType { 0 };
-    unsigned int m_dwOptionRule { 0 };
     unsigned int m_dwPrivateRule { 0 };
     int m_iGameState { KQMJ_STATE_FREE };
     int m_iBankerUser { 0 };
@@ -285,7 +270,6 @@ private:
     int m_iOutCardWaiteTime { kOutCardWaitTime };
     int m_iPlayCount { 0 };
     int m_iLeftCardCount { 0 };
-    uint32_t m_dwSelfUserID { 0 };
     uint8_t m_cbMultiple { 1 };
     uint8_t m_cbOption2 { 0 };
     KQMJPlayer* m_pLocal { nullptr };
@@ -293,23 +277,13 @@ private:
     engine::WeakPtr<engine::Node> m_pTouchCardNode;
     engine::Point m_kTouchCardPos {};
     engine::RefPtr<engine::EventListenerTouchOneByOne> m_pTouchListener;
-    SendHandler m_kSendHandler;
-    std::function<void(float)> m_kHandEndHandler;
-    std::function<void()> m_kExitHandler;
-    std::function<void()> m_kReadyHandler;
-    std::function<void()> m_kShareHandler;
-    TalkSender m_kTalkSender;
     int m_iWaringTimerID { 0 }; // 0 = none
     int m_iAutoTimerID { 0 }; // 0 = none
     CMD_GF_Private_Room_Info m_kPrivateRoomInfo;
     uint32_t m_dwOwnerUserID { 0 };
-    ShareUrlHandler m_kShareUrlHandler;
-    std::function<void(const std::string&)> m_kShareImageHandler;
     std::unique_ptr<KQMJGameRecord> m_pGameRecord; // created by the first replay
     uint16_t m_wRecordSelfIndex { 0 };
     std::size_t m_iActRecordIdex { 0 };
     float m_fRecordTime { kRecordStartInterval };
     int m_iRecordTimerID { 0 }; // 0 = none
-    std::function<void()> m_kRecordExitHandler;
-    std::function<void(uint32_t)> m_kProfileQuery;
 };

@@ -260,15 +260,6 @@ void KQMJGameScence::KQMJButton_ChiCardList(engine::Node* pNode, WidgetUserInfo*
 
 // --- Table buttons -----------------------------------------------------------------------------
 
-void KQMJGameScence::sendReady()
-{
-    if (!m_kReadyHandler) {
-        FV_ASSERT_FAILED("KQMJGameScence: no game link to send ready");
-        return;
-    }
-    m_kReadyHandler();
-}
-
 void KQMJGameScence::Button_Ready(engine::Node*, WidgetUserInfo*)
 {
     sendReady();
@@ -305,10 +296,9 @@ void KQMJGameScence::Button_ShowNext(engine::Node*, WidgetUserInfo*)
     showSaiZi(static_cast<uint32_t>(utility::parseInt(WidgetFun::getWidgetUserInfo(this, "SaiZiNode", "NextValue"))));
 }
 
-void KQMJGameScence::Button_GameExit(engine::Node*, WidgetUserInfo*)
+void KQMJGameScence::Button_GameExit(engine::Node* pNode, WidgetUserInfo* pUserInfo)
 {
-    if (m_kExitHandler)
-        m_kExitHandler();
+    Button_ExitGameBase(pNode, pUserInfo);
 }
 
 // --- Settings panel ----------------------------------------------------------------------------
@@ -427,15 +417,6 @@ void KQMJGameScence::initTalkList()
     }
 }
 
-void KQMJGameScence::sendTalk(TalkKind eKind, const std::string& kText)
-{
-    if (!m_kTalkSender) {
-        FV_ASSERT_FAILED("KQMJGameScence: no game link for table talk");
-        return;
-    }
-    m_kTalkSender(eKind, m_pLocal->GetChairID(), kText);
-}
-
 void KQMJGameScence::Button_TalkBegin(engine::Node*, WidgetUserInfo*)
 {
     engine::Node* pTalk = WidgetFun::getChildWidget(this, "TalkImagic");
@@ -469,7 +450,7 @@ void KQMJGameScence::endTalk()
     TimeManager::Instance().removeByID(utility::parseInt(WidgetFun::getWidgetUserInfo(pTalk, "TimeID")));
     pTalk->set_visible(false);
     const std::string kFile = JniFun::stopSoundRecord();
-    sendTalk(TalkKind::File, kFile);
+    sendTalkFile(m_pLocal->GetChairID(), kFile);
 }
 
 void KQMJGameScence::Button_TalkDefine(engine::Node* pNode, WidgetUserInfo*)
@@ -477,7 +458,7 @@ void KQMJGameScence::Button_TalkDefine(engine::Node* pNode, WidgetUserInfo*)
     if (!IsInGame())
         return;
     const int n = utility::parseInt(WidgetFun::getWidgetUserInfo(pNode, "Idex")) + 1;
-    sendTalk(TalkKind::Define,
+    sendTalkDefine(m_pLocal->GetChairID(),
         KQMJSoundFun::getDefineSound(m_pLocal->GetGender(), n) + ":" + WidgetFun::getWidgetUserInfo(pNode, "Txt"));
     WidgetFun::setVisible(this, "GameTalkPlane", false);
 }
@@ -486,7 +467,7 @@ void KQMJGameScence::Button_Send_TalkStr(engine::Node*, WidgetUserInfo*)
 {
     if (!IsInGame())
         return;
-    sendTalk(TalkKind::String, WidgetFun::getEditeText(this, "GameTalkEdit"));
+    sendTalkString(m_pLocal->GetChairID(), WidgetFun::getEditeText(this, "GameTalkEdit"));
     WidgetFun::setVisible(this, "GameTalkPlane", false);
     WidgetFun::setEditeText(this, "GameTalkEdit", "");
 }
@@ -495,6 +476,6 @@ void KQMJGameScence::Button_BiaoQing(engine::Node* pNode, WidgetUserInfo*)
 {
     if (!IsInGame())
         return;
-    sendTalk(TalkKind::BiaoQing, WidgetFun::getWidgetUserInfo(pNode, "File"));
+    sendTalkBiaoQing(m_pLocal->GetChairID(), WidgetFun::getWidgetUserInfo(pNode, "File"));
     WidgetFun::setVisible(this, "GameTalkPlane", false);
 }

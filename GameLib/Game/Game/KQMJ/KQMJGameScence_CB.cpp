@@ -1,5 +1,6 @@
 // The settlement of a hand: the bird animation, one line per seat, title and mascot.
 #include "GameLib/Game/FV/FvAssert.h"
+#include "GameLib/Game/Game/GameManagerBase.h"
 #include "GameLib/Game/Game/KQMJ/KQMJGameLogic.h"
 #include "GameLib/Game/Game/KQMJ/KQMJGameScence.h"
 #include "GameLib/Game/Script/ScriptData.h"
@@ -177,8 +178,8 @@ void KQMJGameScence::showJieSuanInfo(const CMD_S_GameEnd* pGameEnd)
             setGameEndNiaoCardAni1(pBirdAni, kEnd.birdCards, iBirds, t);
     }
     t += 0.01f;
-    if (m_kHandEndHandler)
-        m_kHandEndHandler(t + 0.5f);
+    if (GameManagerBase* pManager = GameManagerBase::pInstanceBase())
+        pManager->OnGameEnd(this, t + 0.5f);
 
     engine::Node* pPanel = WidgetFun::getChildWidget(this, "GameJieSuanNode");
     if (!pPanel)
@@ -205,7 +206,7 @@ void KQMJGameScence::showJieSuanInfo(const CMD_S_GameEnd* pGameEnd)
         if (!pLine || c >= GAME_PLAYER)
             continue;
         kNet[i] = kEnd.totalScore[c] - kEnd.scoreAdjust[c] - static_cast<int64_t>(m_cbMultiple) * kEnd.gangScore[c];
-        WidgetFun::setText(pLine, "Jiesuan_Nicke", pPlayer->getUser().kNickName);
+        WidgetFun::setText(pLine, "Jiesuan_Nicke", pPlayer->GetNickName());
         const int64_t lTotal = kEnd.totalScore[c];
         WidgetFun::setText(pLine, "Jiesuan_GoldNum", (lTotal < 0 ? "" : "+") + std::to_string(lTotal));
         for (const char* kName : { "JieSuan_Zhuang", "JieSuan_Hu", "Jiesuan_HuType" })
@@ -270,8 +271,5 @@ void KQMJGameScence::Button_JieSuanClose(engine::Node*, WidgetUserInfo*)
 
 void KQMJGameScence::Button_JieSuanShare(engine::Node* pNode, WidgetUserInfo* pUserInfo)
 {
-    if (m_kShareHandler)
-        m_kShareHandler();
-    else
-        Button_WeiXinImagic(pNode, pUserInfo);
+    Button_WeiXinImagic(pNode, pUserInfo);
 }

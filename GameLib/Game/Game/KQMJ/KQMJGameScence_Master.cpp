@@ -188,7 +188,7 @@ void KQMJGameScence::Button_MasterLeftCard(engine::Node*, WidgetUserInfo* pUserI
 {
     if (!IsInGame() || !isMasterUser())
         return;
-    const CMD_C_MasterCheckCard kCheck { static_cast<uint8_t>(WidgetFun::getUserInfoInt(pUserInfo, "MasterCardData")) };
+    CMD_C_MasterCheckCard kCheck { static_cast<uint8_t>(WidgetFun::getUserInfoInt(pUserInfo, "MasterCardData")) };
     setMasterCheakCard(kCheck.cardData);
     SendSocketData(SUB_C_MASTER_CHECK_CARD, &kCheck, sizeof(kCheck));
 }
@@ -213,6 +213,6 @@ void KQMJGameScence::MasterZhaNiao(engine::Node*, WidgetUserInfo* pUserInfo)
         if (pBox)
             WidgetFun::setChecked(pBox, iBoxCount == iCount);
     }
-    const CMD_C_MasterBirdCount kBird { static_cast<uint8_t>(iCount) };
+    CMD_C_MasterBirdCount kBird { static_cast<uint8_t>(iCount) };
     SendSocketData(SUB_C_MASTER_BIRD_COUNT, &kBird, sizeof(kBird));
 }

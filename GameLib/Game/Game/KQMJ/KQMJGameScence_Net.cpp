@@ -29,68 +29,46 @@ void KQMJGameScence::setLeftCardCount(int iCount)
     WidgetFun::setText(this, "LastCardCout", m_iLeftCardCount);
 }
 
-bool KQMJGameScence::OnEventGameMessage(uint16_t wSubCmdID, const void* pData, std::size_t wDataSize)
+void KQMJGameScence::registerNetCB()
 {
-    switch (wSubCmdID) {
-    case SUB_S_GAME_START:
-        OnSubGameStart(pData, wDataSize);
-        break;
-    case SUB_S_OUT_CARD:
-        OnSubOutCard(pData, wDataSize);
-        break;
-    case SUB_S_OUT_CARD_CSGANG:
-        OnSubOutCardCSGang(pData, wDataSize);
-        break;
-    case SUB_S_SEND_CARD:
-        OnSubSendCard(pData, wDataSize);
-        break;
-    case SUB_S_SEND_CARD_CSGANG:
-        OnSubSendCard_CSGang(pData, wDataSize);
-        break;
-    case SUB_S_OPERATE_NOTIFY:
-        OnSubOperateNotify(pData, wDataSize);
-        break;
-    case SUB_S_OPERATE_RESULT:
-        OnSubOperateResult(pData, wDataSize);
-        break;
-    case SUB_S_GAME_END:
-        OnSubGameEnd(pData, wDataSize);
-        break;
-    case SUB_S_GAME_END_LAST_CARD:
-        OnSubGameEndLastCard(pData, wDataSize);
-        break;
-    case SUB_S_TRUSTEE:
-        OnSubTrustee(pData, wDataSize);
-        break;
-    case SUB_S_CHI_HU:
-        OnSubUserChiHu(pData, wDataSize);
-        break;
-    case SUB_S_GANG_SCORE:
-        OnSubGangScore(pData, wDataSize);
-        break;
-    case SUB_S_XIAO_HU:
-        OnSubXiaoHu(pData, wDataSize);
-        break;
-    case SUB_S_USE_HAIDI:
-        OnSubUseHaiDiCard(pData, wDataSize);
-        break;
-    case SUB_S_GAME_OPTIONS:
-        OnSubGetGameOption(pData, wDataSize);
-        break;
-    case SUB_S_MASTER_HANDCARD:
-        OnMasterHandCard(pData, wDataSize);
-        break;
-    case SUB_S_MASTER_LEFTCARD:
-        OnMasterLeftCard(pData, wDataSize);
-        break;
-    default:
-        return false;
+    // Each handler decodes its own record and drops one of the wrong length.
+    using Handler = void (KQMJGameScence::*)(const void*, std::size_t);
+    const struct {
+        int iSub;
+        Handler pHandler;
+        const char* kName;
+    } kHandlers[] = {
+        { SUB_S_GAME_START, &KQMJGameScence::OnSubGameStart, "KQMJGameScence::OnSubGameStart" },
+        { SUB_S_OUT_CARD, &KQMJGameScence::OnSubOutCard, "KQMJGameScence::OnSubOutCard" },
+        { SUB_S_OUT_CARD_CSGANG, &KQMJGameScence::OnSubOutCardCSGang, "KQMJGameScence::OnSubOutCardCSGang" },
+        { SUB_S_SEND_CARD, &KQMJGameScence::OnSubSendCard, "KQMJGameScence::OnSubSendCard" },
+        { SUB_S_SEND_CARD_CSGANG, &KQMJGameScence::OnSubSendCard_CSGang, "KQMJGameScence::OnSubSendCard_CSGang" },
+        { SUB_S_OPERATE_NOTIFY, &KQMJGameScence::OnSubOperateNotify, "KQMJGameScence::OnSubOperateNotify" },
+        { SUB_S_OPERATE_RESULT, &KQMJGameScence::OnSubOperateResult, "KQMJGameScence::OnSubOperateResult" },
+        { SUB_S_GAME_END, &KQMJGameScence::OnSubGameEnd, "KQMJGameScence::OnSubGameEnd" },
+        { SUB_S_GAME_END_LAST_CARD, &KQMJGameScence::OnSubGameEndLastCard, "KQMJGameScence::OnSubGameEndLastCard" },
+        { SUB_S_TRUSTEE, &KQMJGameScence::OnSubTrustee, "KQMJGameScence::OnSubTrustee" },
+        { SUB_S_CHI_HU, &KQMJGameScence::OnSubUserChiHu, "KQMJGameScence::OnSubUserChiHu" },
+        { SUB_S_GANG_SCORE, &KQMJGameScence::OnSubGangScore, "KQMJGameScence::OnSubGangScore" },
+        { SUB_S_XIAO_HU, &KQMJGameScence::OnSubXiaoHu, "KQMJGameScence::OnSubXiaoHu" },
+        { SUB_S_USE_HAIDI, &KQMJGameScence::OnSubUseHaiDiCard, "KQMJGameScence::OnSubUseHaiDiCard" },
+        { SUB_S_GAME_OPTIONS, &KQMJGameScence::OnSubGetGameOption, "KQMJGameScence::OnSubGetGameOption" },
+        { SUB_S_MASTER_HANDCARD, &KQMJGameScence::OnMasterHandCard, "KQMJGameScence::OnMasterHandCard" },
+        { SUB_S_MASTER_LEFTCARD, &KQMJGameScence::OnMasterLeftCard, "KQMJGameScence::OnMasterLeftCard" },
+    };
+    for (const auto& kEntry : kHandlers) {
+        Handler pHandler = kEntry.pHandler;
+        addNetCB(
+            kEntry.iSub, this,
+            [this, pHandler](
+                void* pData, int iSize) { (this->*pHandler)(pData, iSize < 0 ? 0 : static_cast<std::size_t>(iSize)); },
+            kEntry.kName);
     }
-    return true;
 }
 
-bool KQMJGameScence::OnEventSceneMessage(uint8_t cbGameStatus, const void* pData, std::size_t wDataSize)
+bool KQMJGameScence::OnEventSceneMessage(uint8_t cbGameStatus, bool, void* pData, int iDataSize)
 {
+    const std::size_t wDataSize = iDataSize < 0 ? 0 : static_cast<std::size_t>(iDataSize);
     if (cbGameStatus == GS_MJ_FREE) {
         OnFreeScence(pData, wDataSize);
         return true;

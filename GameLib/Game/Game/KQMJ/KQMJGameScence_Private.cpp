@@ -104,7 +104,7 @@ void KQMJGameScence::HidePlayerWhoNoEnter(float)
     // The leave and dismiss buttons belong to a private room only.
     if (!WidgetFun::isWidgetVisble(this, "PrivateInfo"))
         return;
-    const bool bOwner = m_dwSelfUserID != 0 && m_dwSelfUserID == m_dwOwnerUserID;
+    const bool bOwner = selfUserID() != 0 && selfUserID() == m_dwOwnerUserID;
     const bool bLeave = m_iGameState == KQMJ_STATE_FREE && !bOwner;
     WidgetFun::setVisible(this, "Button_PrivateReturnHome2", bLeave);
     WidgetFun::setVisible(this, "Button_DismissPrivate", true);
@@ -118,10 +118,7 @@ void KQMJGameScence::Button_WeiXinImagic(engine::Node*, WidgetUserInfo*)
             auto* pScence = static_cast<KQMJGameScence*>(pTable.get());
             if (!bOk || !pScence)
                 return;
-            if (pScence->m_kShareImageHandler)
-                pScence->m_kShareImageHandler(kPath);
-            else
-                MissionWeiXin::Instance().shareScreenWeiXin(kPath, 0);
+            MissionWeiXin::Instance().shareScreenWeiXin(kPath, 0);
         },
         "screenshot.png");
 }
@@ -137,6 +134,24 @@ void KQMJGameScence::Button_PrivateExit(engine::Node* pNode, WidgetUserInfo* pUs
     Button_GameExit(pNode, pUserInfo);
 }
 
+void KQMJGameScence::OnSocketSubPrivateRoomInfo(CMD_GF_Private_Room_Info* pRoom)
+{
+    if (pRoom)
+        OnSocketSubPrivateRoomInfo(*pRoom);
+}
+
+void KQMJGameScence::OnSocketSubPrivateEnd(CMD_GF_Private_End_Info* pEnd)
+{
+    if (pEnd)
+        OnSocketSubPrivateEnd(*pEnd);
+}
+
+void KQMJGameScence::OnSocketSubPrivateDismissInfo(CMD_GF_Private_Dismiss_Info* pDismiss)
+{
+    if (pDismiss)
+        OnSocketSubPrivateDismissInfo(*pDismiss);
+}
+
 void KQMJGameScence::OnSocketSubPrivateRoomInfo(const CMD_GF_Private_Room_Info& kRoom)
 {
     m_kPrivateRoomInfo = kRoom;
@@ -145,7 +160,7 @@ void KQMJGameScence::OnSocketSubPrivateRoomInfo(const CMD_GF_Private_Room_Info& 
     setPrivateInfo(kRoom);
     setPlayCount(static_cast<int>(kRoom.dwPlayCout));
     m_dwOwnerUserID = kRoom.dwCreateUserID;
-    const bool bOwner = m_dwSelfUserID != 0 && m_dwSelfUserID == m_dwOwnerUserID;
+    const bool bOwner = selfUserID() != 0 && selfUserID() == m_dwOwnerUserID;
 
     bool bDismiss = kRoom.bStartGame != 0;
     if (bOwner) {
@@ -153,10 +168,10 @@ void KQMJGameScence::OnSocketSubPrivateRoomInfo(const CMD_GF_Private_Room_Info& 
         bDismiss = bDismiss || kRoom.dwPlayCout == 0;
     }
     if (bOwner && m_cbMultiple != 0) {
-        const CMD_C_GameOption kOption { m_cbMultiple, m_cbOption2 };
+        CMD_C_GameOption kOption { m_cbMultiple, m_cbOption2 };
         SendSocketData(SUB_C_GAME_OPTION, &kOption, sizeof(kOption));
     } else {
-        const CMD_C_GameOption kNone { 0, 0 };
+        CMD_C_GameOption kNone { 0, 0 };
         SendSocketData(SUB_C_NO_GAME_OPTION, &kNone, sizeof(kNone));
     }
 
@@ -176,7 +191,7 @@ void KQMJGameScence::OnSocketSubPrivateRoomInfo(const CMD_GF_Private_Room_Info& 
     WidgetFun::setVisible(this, "Button_DismissPrivate", bOwner);
 
     for (auto& pPlayer : m_pPlayer)
-        pPlayer->showFangZhu(pPlayer->hasUserItem() && pPlayer->getUser().dwUserID == m_dwOwnerUserID);
+        pPlayer->showFangZhu(pPlayer->hasUserItem() && pPlayer->GetUserID() == m_dwOwnerUserID);
 
     if (HaveOptionRule(2)) {
         const std::size_t nChairs = std::min<std::size_t>(GAME_PLAYER, kRoom.kWinLoseScore.size());
@@ -277,7 +292,7 @@ void KQMJGameScence::OnSocketSubPrivateDismissInfo(const CMD_GF_Private_Dismiss_
         if (dwChair >= GAME_PLAYER || k >= GAME_PLAYER)
             return;
         KQMJPlayer* pPlayer = getPlayerByChairID(static_cast<int>(dwChair));
-        const std::string kName = pPlayer && pPlayer->hasUserItem() ? pPlayer->getUser().kNickName : std::string();
+        const std::string kName = pPlayer && pPlayer->hasUserItem() ? pPlayer->GetNickName() : std::string();
         WidgetFun::setText(pPlane, "DissPrivateName" + std::to_string(k), kName);
         engine::Node* pState = WidgetFun::getChildWidget(pPlane, "DissPrivateState" + std::to_string(k));
         WidgetFun::setTextStr(pState, WidgetFun::getWidgetUserInfo(pState, kKey));
@@ -299,7 +314,7 @@ void KQMJGameScence::OnSocketSubPrivateDismissInfo(const CMD_GF_Private_Dismiss_
         WidgetFun::setText(pPlane, "DissPrivateState" + std::to_string(k), std::string());
         KQMJPlayer* pPlayer = getPlayerByChairID(c);
         if (pPlayer && pPlayer->hasUserItem()) {
-            WidgetFun::setText(pPlane, "DissPrivateName" + std::to_string(k), pPlayer->getUser().kNickName);
+            WidgetFun::setText(pPlane, "DissPrivateName" + std::to_string(k), pPlayer->GetNickName());
             ++k;
         }
     }
@@ -333,16 +348,17 @@ void KQMJGameScence::OnSocketSubPrivateEnd(const CMD_GF_Private_End_Info& kEnd)
             continue;
         }
         pRow->set_visible(true);
-        const KQMJSeatUser& kUser = pPlayer->getUser();
-        WidgetFun::setText(pRow, "Name", kUser.kNickName);
-        WidgetFun::setText(pRow, "ID", static_cast<long long>(kUser.dwUserID));
+        const uint32_t dwUserID = pPlayer->GetUserID();
+        const std::string kHeadHttp = pPlayer->GetHeadHttp();
+        WidgetFun::setText(pRow, "Name", pPlayer->GetNickName());
+        WidgetFun::setText(pRow, "ID", static_cast<long long>(dwUserID));
         for (int a = 0; a < 5; ++a)
             WidgetFun::setText(
                 pRow, "ActionTxt" + std::to_string(a), static_cast<int>(kEnd.lPlayerAction[8 * wChair + a]));
         WidgetFun::setText(pRow, "TotalScore", kEnd.lPlayerWinLose[wChair]);
-        WidgetFun::setVisible(pRow, "FangZhu", kUser.dwUserID == m_dwOwnerUserID);
-        if (engine::Node* pHead = WidgetFun::getChildWidgetByName(pRow, "Head"); pHead && !kUser.kHeadHttp.empty())
-            ImagicDownManager::Instance().addDown(pHead, kUser.kHeadHttp, static_cast<int>(kUser.dwUserID), true);
+        WidgetFun::setVisible(pRow, "FangZhu", dwUserID == m_dwOwnerUserID);
+        if (engine::Node* pHead = WidgetFun::getChildWidgetByName(pRow, "Head"); pHead && !kHeadHttp.empty())
+            ImagicDownManager::Instance().addDown(pHead, kHeadHttp, static_cast<int>(dwUserID), true);
         WidgetFun::setVisible(pRow, "DaYingJia", false);
         WidgetFun::setVisible(pRow, "ZuiJiaPaoShou", false);
         const uint8_t cbGun = kEnd.lPlayerAction[8 * wChair + 2];
@@ -405,8 +421,5 @@ void KQMJGameScence::Button_WeiXinFriend(engine::Node*, WidgetUserInfo*)
     std::string kDescription;
     getInviteText(kTitle, kDescription);
     const std::string kUrl = utility::getScriptString("KQWeiXinSharUrl");
-    if (m_kShareUrlHandler)
-        m_kShareUrlHandler(kUrl, kTitle, kDescription);
-    else
-        MissionWeiXin::Instance().shareUrlWeiXin(kUrl, kTitle, kDescription, 0);
+    MissionWeiXin::Instance().shareUrlWeiXin(kUrl, kTitle, kDescription, 0);
 }

@@ -43,7 +43,7 @@ KQMJPlayer* KQMJGameScence::getRecordPlayer(int iChair) const
     return m_pPlayer[(m_wRecordSelfIndex - iChair + GAME_PLAYER) % GAME_PLAYER].get();
 }
 
-bool KQMJGameScence::StartRecord(const datastream& kStream)
+bool KQMJGameScence::StartRecord(datastream kData)
 {
     if (!m_pGameRecord) {
         m_pGameRecord = std::make_unique<KQMJGameRecord>();
@@ -61,18 +61,17 @@ bool KQMJGameScence::StartRecord(const datastream& kStream)
     m_fRecordTime = kRecordStartInterval;
     removeRecordTimer();
 
-    datastream kData = kStream;
     m_pGameRecord->StreamValue(kData, false);
     if (m_pGameRecord->players.size() != GAME_PLAYER) {
         utility::log(
             "KQMJGameScence::StartRecord: a record of %d players", static_cast<int>(m_pGameRecord->players.size()));
-        if (m_kExitHandler)
-            m_kExitHandler();
+        ExitRecordGame();
         return false;
     }
     m_wRecordSelfIndex = 0;
+    const uint32_t dwSelfUserID = selfUserID();
     for (std::size_t i = 0; i < m_pGameRecord->players.size(); ++i) {
-        if (m_pGameRecord->players[i].userID == m_dwSelfUserID)
+        if (m_pGameRecord->players[i].userID == dwSelfUserID)
             m_wRecordSelfIndex = static_cast<uint16_t>(i);
     }
     for (int i = 0; i < GAME_PLAYER; ++i) {
@@ -80,8 +79,7 @@ bool KQMJGameScence::StartRecord(const datastream& kStream)
         KQMJPlayer* pPlayer = getRecordPlayer(i);
         if (!pPlayer)
             return false;
-        if (m_kProfileQuery)
-            m_kProfileQuery(kRecordPlayer.userID);
+        queryPlayerInfo(kRecordPlayer.userID);
         pPlayer->defaultState();
         pPlayer->setGameRecord(true);
         pPlayer->PlayerEnter();
@@ -144,8 +142,7 @@ void KQMJGameScence::Button_GameRecordRight(engine::Node*, WidgetUserInfo*)
 void KQMJGameScence::Button_GameRecordExit(engine::Node*, WidgetUserInfo*)
 {
     removeRecordTimer();
-    if (m_kRecordExitHandler)
-        m_kRecordExitHandler();
+    ExitRecordGame();
 }
 
 void KQMJGameScence::NextRecordAction()

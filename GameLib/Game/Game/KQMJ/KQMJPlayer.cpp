@@ -9,6 +9,9 @@
 #include "GameLib/Game/Script/UtilityParse.h"
 #include "GameLib/Game/Widget/WidgetFun.h"
 #include "GameLib/GameNet/ImagicDownManager.h"
+#include "GameLib/Kernel/kernel/server/CMD_TableTalk.h"
+#include "GameLib/Kernel/kernel/user/UserDefine.h"
+#include "GameLib/Platform/PFDefine/TextField.h"
 #include "engine/nodes/Node.h"
 
 KQMJPlayer::KQMJPlayer(int iIdex, engine::Node* pSeatNode, KQMJGameScence* pTable)
@@ -19,24 +22,6 @@ KQMJPlayer::KQMJPlayer(int iIdex, engine::Node* pSeatNode, KQMJGameScence* pTabl
 }
 
 KQMJPlayer::~KQMJPlayer() = default;
-
-void KQMJPlayer::setUserItem(const KQMJSeatUser& kUser)
-{
-    m_kUser = kUser;
-    m_bHasUser = true;
-}
-
-void KQMJPlayer::clearUserItem()
-{
-    m_kUser = {};
-    m_bHasUser = false;
-}
-
-void KQMJPlayer::setUserStatus(uint8_t cbStatus)
-{
-    m_kUser.cbStatus = cbStatus;
-    upPlayerState();
-}
 
 void KQMJPlayer::defaultState()
 {
@@ -78,7 +63,7 @@ void KQMJPlayer::startGameNoTime()
 void KQMJPlayer::EndGame()
 {
     WidgetFun::runWidgetAction(m_pSeatNode, "Head", "End");
-    if (!m_bHasUser)
+    if (!hasUserItem())
         return;
     WidgetFun::setVisible(m_pSeatNode, "Name", true);
     if (m_iIdex == 0)
@@ -94,7 +79,7 @@ void KQMJPlayer::PlayerEnter()
     WidgetFun::setVisible(m_pSeatNode, "HeadImagicEmpty", false);
     WidgetFun::setVisible(m_pSeatNode, "Offline", false);
     if (engine::Node* pButton = WidgetFun::getChildWidgetByName(m_pSeatNode, "ButtonPlayerHeadClick"))
-        WidgetFun::setWidgetUserInfo(pButton, "UserID", std::to_string(m_kUser.dwUserID));
+        WidgetFun::setWidgetUserInfo(pButton, "UserID", std::to_string(GetUserID()));
 }
 
 void KQMJPlayer::PlayerLeave()
@@ -116,28 +101,31 @@ void KQMJPlayer::setRecordName(const std::string& kName)
 
 void KQMJPlayer::upPlayerInfo()
 {
-    if (!m_bHasUser)
+    if (!hasUserItem())
         return;
-    std::string kName = m_kUser.kNickName;
+    std::string kName = GetNickName();
     if (m_pTable && m_pTable->HaveOptionRule(16)) {
-        kName += "(" + std::to_string(m_kUser.iStar) + WidgetFun::getWidgetUserInfo(m_pSeatNode, "Name", "Txt") + ")";
+        kName += "(" + std::to_string(GetUserStarValue()) + WidgetFun::getWidgetUserInfo(m_pSeatNode, "Name", "Txt")
+            + ")";
     }
     WidgetFun::setText(m_pSeatNode, "Name", kName);
     if (!m_pTable || (!m_pTable->HaveOptionRule(2) && !m_pTable->HaveOptionRule(4)))
-        WidgetFun::setText(m_pSeatNode, "GoldTxt", std::to_string(m_kUser.lScore));
+        WidgetFun::setText(m_pSeatNode, "GoldTxt", std::to_string(GetUserScore()));
     engine::Node* pHead = WidgetFun::getChildWidgetByName(m_pSeatNode, "HeadImagic");
     if (!pHead)
         return;
     WidgetFun::setImagic(pHead, ScriptData<std::string>("KQMJHeadImgic").Value(), true);
-    if (!m_kUser.kHeadHttp.empty())
-        ImagicDownManager::Instance().addDown(pHead, m_kUser.kHeadHttp, static_cast<int>(m_kUser.dwUserID), true);
+    const std::string kHeadHttp = GetHeadHttp();
+    if (!kHeadHttp.empty())
+        ImagicDownManager::Instance().addDown(pHead, kHeadHttp, static_cast<int>(GetUserID()), true);
 }
 
 void KQMJPlayer::upPlayerState()
 {
-    if (m_bHasUser && m_kUser.cbStatus == 3)
+    const bool bUser = hasUserItem();
+    if (bUser && GetUserStatus() == US_READY)
         showStatusImagic("Ready");
-    WidgetFun::setVisible(m_pSeatNode, "Offline", m_bHasUser && m_kUser.cbStatus == 6);
+    WidgetFun::setVisible(m_pSeatNode, "Offline", bUser && GetUserStatus() == US_OFFLINE);
 }
 
 void KQMJPlayer::setZhuang()
@@ -227,6 +215,12 @@ void KQMJPlayer::runAniXiaoHu(uint32_t dwRights)
 void KQMJPlayer::hideBiaoQing()
 {
     WidgetFun::setVisible(m_pSeatNode, "BiaoQingNode", false);
+}
+
+void KQMJPlayer::showTalkState(CMD_GR_C_TableTalk* pNetInfo)
+{
+    if (pNetInfo)
+        showTalkState(pNetInfo->cbType, text_field::read(pNetInfo->strString));
 }
 
 void KQMJPlayer::showTalkState(int iType, const std::string& kText)

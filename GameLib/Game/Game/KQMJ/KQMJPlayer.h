@@ -6,11 +6,12 @@
 // redraws). Hand cards are the tag-1 children of "CardNode1", in creation order, which is the hand
 // order. View 0 is always the local player.
 //
-// The seated user is what the game scene base hands over (nickname, gender, score, ids, status);
-// a seat without one draws as empty.
+// The seated user is the user item the game scene base hands over (GamePlayer); a seat without
+// one draws as empty.
 //
 // Section index: model | drawing | seat state | animations and talk | touch.
 
+#include "GameLib/Game/Game/GamePlayer.h"
 #include "GameLib/Game/Game/KQMJ/CMD_KQMJ.h"
 #include "GameLib/Game/Game/KQMJ/KQMJGameCodec.h"
 #include "GameLib/Game/Script/TimeManager.h"
@@ -26,24 +27,12 @@ class Node;
 
 class KQMJGameScence;
 
-// The user seated at a seat, as far as the seat view shows it.
-struct KQMJSeatUser {
-    uint32_t dwUserID { 0 };
-    uint16_t wChairID { KQMJ::INVALID_CHAIR };
-    uint8_t cbGender { 0 }; // 0 = woman
-    uint8_t cbStatus { 0 }; // 3 = ready, 6 = offline
-    int64_t lScore { 0 };
-    int iStar { 0 };
-    std::string kNickName;
-    std::string kHeadHttp;
-};
-
 struct OutCardInfo {
     engine::Node* pCardNode { nullptr }; // child of "CardNode2", owned by it
     uint8_t nCardDarw { 0 };
 };
 
-class KQMJPlayer : public TimeNode {
+class KQMJPlayer : public GamePlayer, public TimeNode {
 public:
     static constexpr float kCardRestY = 70.0f; // a local hand card at rest
     static constexpr float kCardRaisedY = 110.0f; // a picked card
@@ -55,14 +44,10 @@ public:
     int getIdex() const { return m_iIdex; }
     engine::Node* getPlayerNode() const { return m_pSeatNode; }
 
-    // --- Seated user (from the game scene base) ---
-    void setUserItem(const KQMJSeatUser& kUser);
-    void clearUserItem();
-    bool hasUserItem() const { return m_bHasUser; }
-    const KQMJSeatUser& getUser() const { return m_kUser; }
-    uint16_t GetChairID() const { return m_bHasUser ? m_kUser.wChairID : KQMJ::INVALID_CHAIR; }
-    int GetGender() const { return m_kUser.cbGender; }
-    void setUserStatus(uint8_t cbStatus);
+    // --- Seated user (GamePlayer) ---
+    bool hasUserItem() { return getUserItem(false) != nullptr; }
+    uint16_t GetChairID() { return hasUserItem() ? GamePlayer::GetChairID() : KQMJ::INVALID_CHAIR; }
+    int GetGender() { return GamePlayer::GetGender(); }
 
     // --- Model ---
     void setHandCard(const uint8_t* pCard, int iCount);
@@ -120,12 +105,12 @@ public:
     void startGame();
     void startGameNoTime();
     void EndGame();
-    void PlayerEnter();
-    void PlayerLeave();
-    void upPlayerInfo();
+    void PlayerEnter() override;
+    void PlayerLeave() override;
+    void upPlayerInfo() override;
     // A replay seat: the recorded nickname, no score.
     void setRecordName(const std::string& kName);
-    void upPlayerState();
+    void upPlayerState() override;
     void setZhuang();
     void showFangZhu(bool bShow);
     void setTuoGuan(bool bShow);
@@ -141,6 +126,8 @@ public:
     void runAniDianPao();
     void runAniZiMo();
     void runAniXiaoHu(uint32_t dwRights);
+    // A talk record from this seat's user (the base has checked it).
+    void showTalkState(CMD_GR_C_TableTalk* pNetInfo) override;
     // type 0 voice, 2 phrase "sound:text", 3 emoticon (an image path)
     void showTalkState(int iType, const std::string& kText);
 
@@ -163,8 +150,6 @@ private:
     int m_iIdex { 0 };
     engine::Node* m_pSeatNode { nullptr }; // not owned: the table's widget tree
     KQMJGameScence* m_pTable { nullptr }; // not owned
-    bool m_bHasUser { false };
-    KQMJSeatUser m_kUser;
 
     uint8_t m_kHandCardData[KQMJ::MAX_COUNT] {};
     uint8_t m_kHandCardCout { 0 };
