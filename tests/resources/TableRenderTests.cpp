@@ -9,36 +9,12 @@
 #include "engine/media/Image.h"
 #include "engine/testing/SdlScreenSurface.h"
 #include "tests/engine/platform/TestFolder.h"
+#include "tests/support/StoredPicture.h"
 
 #include <cstdio>
 #include <cstdlib>
 
 namespace {
-
-// The stored picture is a quarter of the screen each way, which keeps it small and makes the
-// comparison indifferent to single-pixel differences of text rasterising.
-constexpr int kShrink = 4;
-
-engine::Image shrink(const engine::Image& image)
-{
-    engine::Image out(image.width / kShrink, image.height / kShrink);
-    for (int y = 0; y < out.height; ++y) {
-        for (int x = 0; x < out.width; ++x) {
-            int sum[4] = {};
-            for (int dy = 0; dy < kShrink; ++dy) {
-                for (int dx = 0; dx < kShrink; ++dx) {
-                    engine::Color4B c = image.pixel(x * kShrink + dx, y * kShrink + dy);
-                    sum[0] += c.r, sum[1] += c.g, sum[2] += c.b, sum[3] += c.a;
-                }
-            }
-            const int n = kShrink * kShrink;
-            out.set_pixel(x, y,
-                { static_cast<std::uint8_t>(sum[0] / n), static_cast<std::uint8_t>(sum[1] / n),
-                    static_cast<std::uint8_t>(sum[2] / n), static_cast<std::uint8_t>(sum[3] / n) });
-        }
-    }
-    return out;
-}
 
 class TableRender : public table_pack::TablePack {
 protected:
@@ -70,7 +46,7 @@ TEST_F(TableRender, the_dealt_table_matches_its_stored_picture)
     for (const std::string& line : log().lines())
         ADD_FAILURE() << line;
 
-    const engine::Image small = shrink(screen);
+    const engine::Image small = test_support::shrink_picture(screen);
     const std::string golden = std::string(KQ_SOURCE_DIR) + "/tests/resources/golden/table_dealt.png";
     if (const char* update = std::getenv("KQ_UPDATE_GOLDEN"); update && *update == '1') {
         ASSERT_FALSE(engine::save_png(small, golden).is_error());
@@ -81,14 +57,7 @@ TEST_F(TableRender, the_dealt_table_matches_its_stored_picture)
     ASSERT_EQ(stored.value().width, small.width);
     ASSERT_EQ(stored.value().height, small.height);
     // Tolerance: a pixel counts as different beyond 24 levels in a channel; at most 0.5 % may.
-    int different = 0;
-    for (int y = 0; y < small.height; ++y) {
-        for (int x = 0; x < small.width; ++x) {
-            engine::Color4B a = small.pixel(x, y), b = stored.value().pixel(x, y);
-            if (std::abs(a.r - b.r) > 24 || std::abs(a.g - b.g) > 24 || std::abs(a.b - b.b) > 24)
-                ++different;
-        }
-    }
+    const int different = test_support::count_different_pixels(small, stored.value());
     EXPECT_LE(different, small.width * small.height / 200) << "pixels that differ from " << golden;
 }
 
