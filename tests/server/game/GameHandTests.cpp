@@ -194,7 +194,9 @@ TEST_F(GameHands, the_running_hand_is_kept_step_by_step_and_leaves_the_store_wit
 
 TEST_F(GameHands, a_seat_that_lets_its_time_run_out_is_played_for_in_trustee_until_it_cancels)
 {
-    start_with(150ms, 20ms);
+    // A fixed wall: with a random one the hand could be won before the idle seat is ever asked
+    // to act, and then nobody's time runs out.
+    start_with(150ms, 20ms, [](kqsrv::game::GameSettings& s) { s.play.seed = 7; });
     seat_four("oClock");
     HandPlayer& idle = players[1];
     idle.answers = false;
