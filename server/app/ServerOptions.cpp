@@ -21,8 +21,11 @@ void declare_options(CLI::App& app, ServerOptions& options)
     app.add_option("--game-type", options.game_type,
            "game server type: 0 an ordinary room (quick sit), 8 private rooms (default: <config>/game.json)")
         ->check(CLI::IsMember({ 0, 8 }));
+    app.add_option("--game-variant", options.game_variant,
+           "the rules every table plays: hongzhong or changsha (default: <config>/game.json)")
+        ->check(CLI::IsMember({ "hongzhong", "changsha" }));
     app.add_option("--bots", options.bots,
-                   "fill a private room's empty chairs with server bots this many seconds after its creation")
+           "fill a private room's empty chairs with server bots this many seconds after its creation")
         ->check(engine::cli::non_negative);
     app.add_option("--seed", options.seed, "seed of the game server's walls (default: the system's random source)");
     app.add_option("--oauth-port", options.oauth_port, "WeChat OAuth stub port (http)")->check(listen_port);

@@ -44,9 +44,16 @@ engine::Result<void> read_seconds(const rapidjson::Value& object, const char* ke
     return {};
 }
 
-// The turn clock and the bots' pace. "bot_delay_ms" is [low, high].
+// The variant, the turn clock and the bots' pace. "bot_delay_ms" is [low, high].
 engine::Result<void> read_table_play(const rapidjson::Value& root, TablePlay& play, std::string_view origin)
 {
+    auto variant = root.FindMember("variant");
+    if (variant != root.MemberEnd()) {
+        auto named = variant->value.IsString() ? parse_variant(variant->value.GetString()) : std::nullopt;
+        if (!named)
+            return bad_value(origin, "variant", "\"hongzhong\" or \"changsha\"");
+        play.variant = *named;
+    }
     TRY(read_seconds(root, "turn_seconds", play.turn_time, 0.05, 600.0, origin));
     TRY(read_seconds(root, "trustee_seconds", play.trustee_time, 0.0, 60.0, origin));
     auto delay = root.FindMember("bot_delay_ms");
@@ -62,6 +69,15 @@ engine::Result<void> read_table_play(const rapidjson::Value& root, TablePlay& pl
 }
 
 } // namespace
+
+std::optional<kqmj::rules::Variant> parse_variant(std::string_view name)
+{
+    if (name == "hongzhong")
+        return kqmj::rules::Variant::Hongzhong;
+    if (name == "changsha")
+        return kqmj::rules::Variant::Changsha;
+    return std::nullopt;
+}
 
 engine::Result<GameSettings> parse_game_settings(std::string_view json, std::string_view origin)
 {

@@ -1,5 +1,6 @@
 #include "server/game/GameServer.h"
 
+#include "GameLib/Game/Game/KQMJ/CMD_KQMJ.h"
 #include "server/game/RemoteSeat.h"
 #include "server/logon/PasswordHash.h"
 #include "server/logon/PasswordWorkers.h"
@@ -364,6 +365,15 @@ bool GameServer::on_game(Session& session, const Packet& packet)
     Link* link = in_service(session);
     if (!link)
         return refuse(session, "a game message (200, %u) before the logon", packet.sub);
+    if (packet.sub == KQMJ::SUB_C_GAME_OPTION || packet.sub == KQMJ::SUB_C_NO_GAME_OPTION) {
+        // The room's stake, not the hand's: the private room keeps it for all its hands.
+        if (m_private)
+            m_private->game_option(link->user_id, packet.sub, packet.payload);
+        else
+            engine::log_format(engine::LogLevel::Debug, "GAME: user %u: game option %u at an ordinary table ignored",
+                link->user_id, packet.sub);
+        return true;
+    }
     m_room.game_request(link->user_id, packet.sub, packet.payload);
     update_online(); // a hand's end lets players who stayed away go
     return true;

@@ -1,6 +1,8 @@
 #include "server/game/PrivateRooms.h"
 
+#include "GameLib/Game/Game/KQMJ/CMD_KQMJ.h"
 #include "engine/core/Log.h"
+#include "server/game/rules/TableMessages.h"
 
 #include <cstdio>
 
@@ -9,7 +11,8 @@ namespace kqsrv::game {
 namespace {
 
 constexpr std::uint32_t kNumbersPerServer = 10000;
-constexpr std::uint32_t kStateFormat = 1;
+constexpr std::uint32_t kStateFormat = 2;
+constexpr std::uint32_t kStateFormatWithoutOptions = 1;
 
 std::string number_text(std::uint32_t number)
 {
@@ -117,7 +120,7 @@ void PrivateRooms::join(std::uint32_t user_id, std::int32_t number)
 PrivateRoomView PrivateRooms::view_of(const PrivateRoom& room) const
 {
     PrivateRoomView view;
-    view.game_type = 0;
+    view.game_type = kqmj::rules::game_type_of(m_settings.play.variant);
     view.rules = room.rules;
     view.started = room.started;
     view.hands_played = room.hands_played;
@@ -133,7 +136,58 @@ void PrivateRooms::send_room_info(std::uint32_t user_id)
     auto number = room_of(user_id);
     if (!number)
         return;
-    m_room.send_to(user_id, cmd::kMainPrivate, cmd::kPrivateRoomInfo, private_room_info(view_of(m_rooms.at(*number))));
+    const PrivateRoom& room = m_rooms.at(*number);
+    m_room.send_to(user_id, cmd::kMainPrivate, cmd::kPrivateRoomInfo, private_room_info(view_of(room)));
+    if (room.options_set)
+        m_room.send_to(user_id, cmd::kMainGame, KQMJ::SUB_S_GAME_OPTIONS,
+            kqmj::rules::game_options_record(room.options.multiple, room.options.option));
+}
+
+void PrivateRooms::game_option(std::uint32_t user_id, std::uint16_t sub, std::span<const std::uint8_t> payload)
+{
+    auto number = room_of(user_id);
+    if (!number) {
+        engine::log_format(
+            engine::LogLevel::Debug, "GAME: user %u: game option %u from a player in no room ignored", user_id, sub);
+        return;
+    }
+    PrivateRoom& room = m_rooms.at(*number);
+    const std::string name = number_text(room.number);
+    if (sub == KQMJ::SUB_C_NO_GAME_OPTION) {
+        if (payload.size() != 2)
+            engine::log_format(engine::LogLevel::Warning,
+                "GAME: room %s: user %u sent request 12 of %zu bytes: refused", name.c_str(), user_id, payload.size());
+        return;
+    }
+    auto options = kqmj::rules::read_room_options(payload);
+    if (!options) {
+        engine::log_format(engine::LogLevel::Warning,
+            "GAME: room %s: user %u sent a game option of %zu bytes or out of range (base score %u to %u, option 0 "
+            "or 1): refused",
+            name.c_str(), user_id, payload.size(), kqmj::rules::kMinBaseScore, kqmj::rules::kMaxBaseScore);
+        return;
+    }
+    if (user_id != room.owner) {
+        engine::log_format(engine::LogLevel::Warning,
+            "GAME: room %s: user %u, who does not own it, sent a game option: refused", name.c_str(), user_id);
+        return;
+    }
+    const Bytes adopted = kqmj::rules::game_options_record(options->multiple, options->option);
+    if (room.started) {
+        // Every hand of a room is played for the same stake.
+        if (*options == room.options)
+            return m_room.send_to(user_id, cmd::kMainGame, KQMJ::SUB_S_GAME_OPTIONS, adopted);
+        engine::log_format(engine::LogLevel::Warning,
+            "GAME: room %s: its owner asked for base score %u, option %u once play had begun: refused", name.c_str(),
+            options->multiple, options->option);
+        return;
+    }
+    room.options = *options;
+    room.options_set = true;
+    keep(room);
+    engine::log_format(engine::LogLevel::Info, "GAME: room %s: base score %u, option %u", name.c_str(),
+        options->multiple, options->option);
+    m_room.send_to_table(room.table, cmd::kMainGame, KQMJ::SUB_S_GAME_OPTIONS, adopted);
 }
 
 void PrivateRooms::again(std::uint32_t user_id)
@@ -359,6 +413,8 @@ Bytes PrivateRooms::encode(const PrivateRoom& room) const
     for (std::uint32_t id : by_chair)
         put(id);
     bytes.insert(bytes.end(), room.statistics.begin(), room.statistics.end());
+    put(std::uint32_t { room.options.multiple } | std::uint32_t { room.options.option } << 8
+        | std::uint32_t { room.options_set } << 16);
     return bytes;
 }
 
@@ -375,7 +431,13 @@ std::size_t PrivateRooms::restore(const std::vector<std::pair<std::uint32_t, Byt
                 | static_cast<std::uint32_t>(state[at + 2]) << 16 | static_cast<std::uint32_t>(state[at + 3]) << 24;
         };
         constexpr std::size_t kHead = 9;
-        bool sound = state.size() == 4 * (kHead + 2 * chairs) + 8 * chairs && get(0) == kStateFormat && get(8) == chairs
+        const std::size_t without_options = 4 * (kHead + 2 * chairs) + 8 * chairs;
+        const bool with_options = state.size() == without_options + 4 && get(0) == kStateFormat;
+        const std::uint32_t kept_options = with_options ? get(without_options / 4) : 1;
+        const std::uint8_t kept_option_bytes[]
+            = { static_cast<std::uint8_t>(kept_options), static_cast<std::uint8_t>(kept_options >> 8) };
+        bool sound = (with_options || (state.size() == without_options && get(0) == kStateFormatWithoutOptions))
+            && kqmj::rules::read_room_options(kept_option_bytes) && kept_options >> 17 == 0 && get(8) == chairs
             && get(1) < m_settings.table_count && get(4) <= 1 && !m_rooms.contains(number)
             && number / kNumbersPerServer == m_settings.server_id + 10u;
         auto table = static_cast<std::uint16_t>(sound ? get(1) : 0);
@@ -401,7 +463,10 @@ std::size_t PrivateRooms::restore(const std::vector<std::pair<std::uint32_t, Byt
         room.hands_played = get(7);
         for (std::size_t c = 0; c < chairs; ++c)
             room.scores.push_back(static_cast<std::int32_t>(get(kHead + c)));
-        room.statistics.assign(state.end() - static_cast<std::ptrdiff_t>(8 * chairs), state.end());
+        auto statistics = state.begin() + static_cast<std::ptrdiff_t>(4 * (kHead + 2 * chairs));
+        room.statistics.assign(statistics, statistics + static_cast<std::ptrdiff_t>(8 * chairs));
+        room.options = *kqmj::rules::read_room_options(kept_option_bytes);
+        room.options_set = (kept_options >> 16 & 1) != 0;
         m_room.hold_table(table, true);
         for (std::size_t c = 0; c < chairs; ++c) {
             std::uint32_t id = get(kHead + chairs + c);
@@ -419,7 +484,7 @@ std::optional<PrivateRooms::TableRoom> PrivateRooms::at_table(std::uint16_t tabl
 {
     for (const auto& [number, room] : m_rooms) {
         if (room.table == table)
-            return TableRoom { number, room.rules, room.hands_played, room.scores };
+            return TableRoom { number, room.rules, room.hands_played, room.scores, room.options };
     }
     return std::nullopt;
 }

@@ -15,6 +15,8 @@ struct HandPlayer {
     std::uint32_t user_id { 0 };
     std::uint16_t chair { 0xFFFF };
     bool answers { true };
+    kqmj::rules::Variant variant { kqmj::rules::Variant::Hongzhong }; // the server's
+
     std::optional<kqmj::rules::BotSeat> bot;
     std::vector<PeerMessage> game; // every main-200 message, in order
     std::vector<PeerMessage> statuses; // every (3,102)
@@ -35,7 +37,7 @@ struct HandPlayer {
             return true;
         game.push_back(message);
         if (message.sub == KQMJ::SUB_S_GAME_START)
-            bot.emplace(kqmj::rules::Variant::Hongzhong, chair);
+            bot.emplace(variant, chair);
         if (message.sub == KQMJ::SUB_S_GAME_END)
             ++hands_ended;
         if (!bot)
