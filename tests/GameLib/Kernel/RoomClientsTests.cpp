@@ -59,6 +59,7 @@ class RoomClient {
 public:
     RoomClient(const std::string& name, const std::vector<std::string>& arguments, const std::filesystem::path& log)
         : m_name(name)
+        , m_log(log)
     {
         int in[2];
         int out[2];
@@ -85,22 +86,26 @@ public:
         ::fcntl(m_out, F_SETFL, ::fcntl(m_out, F_GETFL) | O_NONBLOCK);
     }
 
+    // Asks the client to quit and waits a bounded time; a client that hangs is stopped. A client
+    // that does not end cleanly (a crash, a sanitizer report) fails the test: its log says why.
     ~RoomClient()
     {
         send("quit");
         ::close(m_in);
         if (m_pid > 0) {
-            // A bounded wait for a clean exit; a client that hangs is stopped.
             auto deadline = Clock::now() + 5s;
             int status = 0;
-            while (::waitpid(m_pid, &status, WNOHANG) == 0) {
-                if (Clock::now() > deadline) {
-                    ::kill(m_pid, SIGKILL);
-                    ::waitpid(m_pid, &status, 0);
-                    break;
-                }
+            pid_t ended = 0;
+            while ((ended = ::waitpid(m_pid, &status, WNOHANG)) == 0 && Clock::now() < deadline) {
                 read_available();
                 std::this_thread::sleep_for(1ms);
+            }
+            if (ended == 0) {
+                ::kill(m_pid, SIGKILL);
+                ::waitpid(m_pid, &status, 0);
+                ADD_FAILURE() << m_name << " did not quit; see " << m_log;
+            } else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+                ADD_FAILURE() << m_name << " ended with status " << status << "; see " << m_log;
             }
         }
         ::close(m_out);
@@ -160,6 +165,7 @@ public:
 
 private:
     std::string m_name;
+    std::filesystem::path m_log;
     pid_t m_pid { -1 };
     int m_in { -1 };
     int m_out { -1 };
