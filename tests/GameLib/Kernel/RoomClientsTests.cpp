@@ -530,4 +530,34 @@ TEST_F(RoomClients, a_game_part_restarted_between_hands_is_rejoined_by_the_clien
     EXPECT_EQ(cards_of(user_ids[0]), cards - 3) << "not paid again after the restart";
 }
 
+TEST_F(RoomClients, a_room_dismissed_after_a_hand_ends_with_that_hands_scores_and_is_listed_with_it)
+{
+    // A long turn clock: the second hand stands still while the room votes.
+    start({ 60s, 60s });
+    sign_in_four("oAfter", true);
+    const std::uint32_t number = fill_room();
+    ASSERT_NE(number, 0u);
+    ASSERT_TRUE(every_client([](const RoomClient& client) { return hands_played(client.last("room")) == 1; }));
+    const std::vector<long long> first = room_scores(clients[0]->last("room"));
+    for (const auto& client : clients) {
+        client->send("play 0");
+        client->send("ready");
+    }
+    ASSERT_TRUE(every_client([](const RoomClient& client) { return client.count("hand-start") == 2; }));
+    for (std::size_t i = 1; i < 4; ++i)
+        clients[i]->send("vote 1");
+    ASSERT_TRUE(every_client([](const RoomClient& client) { return client.count("end") == 1; }));
+    for (const auto& client : clients)
+        EXPECT_EQ(end_results(client->last("end")), first) << client->name() << ": the unfinished hand counts nothing";
+
+    clients[2]->send("records");
+    ASSERT_TRUE(wait_until([&] { return clients[2]->count("record") == 1; }));
+    EXPECT_EQ(clients[2]->last("record-list"), "record-list 1");
+    std::vector<long long> record = numbers_of(clients[2]->last("record"));
+    ASSERT_EQ(record.size(), 7u);
+    EXPECT_EQ(record[1], number);
+    EXPECT_EQ(record[2], 1) << "the finished hand only";
+    EXPECT_EQ(std::vector<long long>(record.begin() + 3, record.end()), first);
+}
+
 } // namespace
