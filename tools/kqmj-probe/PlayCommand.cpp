@@ -105,6 +105,8 @@ public:
 
     TablePlayer* player { nullptr };
     bool refused { false };
+    bool closed { false };
+    std::string closing_text;
     std::string refusal;
     int links_lost { 0 };
 
@@ -125,6 +127,13 @@ public:
         m_last_system = server_text::to_utf8(text ? text : "");
         print_line(JsonLine("message").add("kind", "system").add("text", m_last_system).str());
         return KQGameManager::InsertSystemString(text);
+    }
+    void OnGFServerClose(const char* text) override
+    {
+        // The server ends the game: a refused create or join, or a room closed under the player.
+        closed = true;
+        closing_text = server_text::to_utf8(text ? text : "");
+        KQGameManager::OnGFServerClose(text);
     }
     void onEventTCPSocketError(int code) override
     {
@@ -305,10 +314,13 @@ int run_play(const ProbeOptions& options, std::chrono::milliseconds timeout)
         session.frame();
         if (manager.refused)
             return fail(manager.refusal);
-        entered = entered || item.GetMeUserItem() != nullptr;
-        // A refused create or join: the server's text, then the link closes with no seat taken.
-        if (!entered && manager.links_lost > 0 && !manager.last_system_text().empty())
-            return fail("refused: " + manager.last_system_text());
+        IClientUserItem* me = item.GetMeUserItem();
+        entered = entered || (me && me->GetTableID() != INVALID_TABLE);
+        // A refused create or join: the server's text, then it closes the game with no seat taken.
+        if (manager.closed && !player.room_over()) {
+            const std::string text = manager.closing_text.empty() ? manager.last_system_text() : manager.closing_text;
+            return fail((entered ? "the server closed the game: " : "refused: ") + text);
+        }
     }
     // Leaving: the stand-up closes the game; the link is then let go.
     while (item.IsService() && item.GetMeUserItem() && item.GetMeUserItem()->GetTableID() != INVALID_TABLE
