@@ -7,7 +7,8 @@
 #   P/bin/kqmj-run [HOST OPTION ...]              from an installed tree (cmake --install)
 #
 # Without a display the run is a headless demonstration: the probe plays a room against the
-# bots when it has a `play` command; otherwise the host runs off-screen, presses the logon
+# bots on the module's table screen, printing each hand as it goes, when it has a `play`
+# command; otherwise the host runs off-screen, presses the logon
 # screen's WeChat button and stops on the home screen, printing a transcript. Either way the
 # run ends by itself.
 #
@@ -123,9 +124,14 @@ fi
 identity=$(sed -n 's/^ *"identity": *"\([^"]*\)".*/\1/p' "$run/config/wechat.json" | head -n 1)
 entry=$(grep -A1 "\"name\": *\"$identity\"" "$run/config/wechat.json" | tr "\n" " " || true)
 openid=$(echo "$entry" | sed -n 's/.*"openid": *"\([^"]*\)".*/\1/p')
+nickname=$(echo "$entry" | sed -n 's/.*"nickname": *"\([^"]*\)".*/\1/p')
+gender=$(echo "$entry" | sed -n 's/.*"sex": *\([0-9]*\).*/\1/p')
 if [ -x "$probe" ] && grep -qw play <<<"$("$probe" --help 2>/dev/null)"; then
     say "no display: the table screen plays a room against the bots (log: $data/logs/probe.log)"
-    "$probe" play --address 127.0.0.1 --port "$logon_port" --openid "$openid" --config "$run/config" \
+    # The desktop player (the stub's identity, registered with its nickname and gender on first
+    # use) creates the room and the bots fill it; every event of every hand is one JSON line.
+    "$probe" play --address 127.0.0.1 --port "$logon_port" --openid "$openid" --nickname "$nickname" \
+        --gender "${gender:-0}" --config "$run/config" --create --resources "$resources" \
         2>"$data/logs/probe.log"
     exit $?
 fi

@@ -139,6 +139,13 @@ private:
     void send_end(const PrivateRoom& room);
     // Ends the room: (10,407), everyone unseated, the number free again.
     void dismiss(PrivateRoom& room, const char* why);
+    // Unseats the room's players (but `stays_seated`, 0 for none), frees its table and number
+    // and forgets it, in the store too.
+    void close_room(PrivateRoom& room, std::uint32_t stays_seated);
+    // A player of a room that has ended asks for another one: it leaves the ended room, and when
+    // it is the owner (the only one who could play it again) the room is given up. With
+    // `keep_own_seat` an owner still seated stays in its chair: the answer is that table.
+    std::optional<std::uint16_t> leave_ended(std::uint32_t user_id, bool keep_own_seat);
 
     GameSettings m_settings;
     Room& m_room;

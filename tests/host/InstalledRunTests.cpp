@@ -1,8 +1,8 @@
 // The installed product, as a user meets it: `cmake --install` of this build into a fresh prefix,
 // then the programs started from a folder outside the source tree, with nothing but the prefix
 // to find their resources and settings in. kqmj-run starts the installed server, runs the headless
-// demonstration and stops the server again; a second run finds the same player in the same data
-// folder.
+// demonstration (a room played against the bots) and stops the server again; a second run finds
+// the same player in the same data folder.
 
 #include "Shell.h"
 
@@ -13,7 +13,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <regex>
+#include <sstream>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -61,12 +63,12 @@ protected:
     static inline fs::path s_prefix;
 };
 
-// The player ID the home screen showed in the run's transcript.
-std::string user_id_in(const std::string& output)
+// A number the run printed in the probe's sign-in line ({"result":"user",...}).
+std::string user_value(const std::string& output, const std::string& name)
 {
     std::smatch found;
-    static const std::regex user_id("home screen: .*, ID ID:([0-9]+),");
-    return std::regex_search(output, found, user_id) ? found[1].str() : std::string();
+    const std::regex user("\\{\"result\":\"user\",.*\"" + name + "\":([0-9]+)");
+    return std::regex_search(output, found, user) ? found[1].str() : std::string();
 }
 
 } // namespace
@@ -92,25 +94,43 @@ TEST_F(InstalledRun, host_and_server_run_on_the_installed_pack_and_settings)
     EXPECT_TRUE(fs::exists(s_root / "server-data/logon.sqlite"));
 }
 
-TEST_F(InstalledRun, a_headless_run_signs_in_to_home_and_a_second_run_finds_the_same_player)
+TEST_F(InstalledRun, a_headless_run_plays_a_room_against_the_bots_and_a_second_run_finds_the_same_player)
 {
-    Outcome first = run_outside(quoted(bin("kqmj-run")));
+    // The installed settings with bots that answer at once and rooms of two hands keep it short.
+    const fs::path config = s_root / "config";
+    fs::copy(s_prefix / "share/kqmj/config", config, fs::copy_options::recursive);
+    std::ifstream in(config / "game.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string game
+        = std::regex_replace(text.str(), std::regex("\"bot_delay_ms\": *\\[[^\\]]*\\]"), "\"bot_delay_ms\": [ 0, 20 ]");
+    game = std::regex_replace(game, std::regex("\"hands\": *8,"), "\"hands\": 2,");
+    ASSERT_NE(game, text.str());
+    std::ofstream(config / "game.json", std::ios::trunc) << game;
+    const std::string settings = "KQMJ_CONFIG=" + quoted(config) + " KQMJ_BOTS=0";
+
+    Outcome first = run_outside(quoted(bin("kqmj-run")), settings);
     ASSERT_EQ(first.status, 0) << first.output;
     std::smatch started;
     ASSERT_TRUE(std::regex_search(first.output, started, std::regex("kqmj-server \\(pid ([0-9]+)\\)"))) << first.output;
     // The server the run started is gone with it.
     EXPECT_NE(::kill(std::stoi(started[1].str()), 0), 0);
-    EXPECT_NE(first.output.find("scene 1 shown"), std::string::npos) << first.output;
-    // Signed in through the OAuth stub as the desktop identity of the installed wechat.json.
-    EXPECT_NE(first.output.find("home screen: 长沙麻将王"), std::string::npos) << first.output;
-    const std::string player = user_id_in(first.output);
+    // The desktop identity of the installed wechat.json, registered with its nickname, played the
+    // room on the table screen to its final summary.
+    EXPECT_NE(first.output.find("\"nickname\":\"长沙麻将王\""), std::string::npos) << first.output;
+    EXPECT_NE(first.output.find("{\"result\":\"room-end\""), std::string::npos) << first.output;
+    EXPECT_NE(first.output.find("{\"result\":\"left\",\"hands\":2}"), std::string::npos) << first.output;
+    const std::string player = user_value(first.output, "userId");
     ASSERT_FALSE(player.empty()) << first.output;
     EXPECT_TRUE(fs::exists(s_root / "data/logon.sqlite"));
     EXPECT_TRUE(fs::exists(s_root / "data/logs/server.log"));
 
-    Outcome second = run_outside(quoted(bin("kqmj-run")));
+    Outcome second = run_outside(quoted(bin("kqmj-run")), settings);
     ASSERT_EQ(second.status, 0) << second.output;
-    EXPECT_EQ(user_id_in(second.output), player) << second.output;
+    EXPECT_EQ(user_value(second.output, "userId"), player) << second.output;
+    // The first room cost its owner one room card.
+    EXPECT_EQ(std::stoi(user_value(second.output, "insure")), std::stoi(user_value(first.output, "insure")) - 1)
+        << second.output;
     // Nothing of either run is left in the data folder but the store and the last log.
     EXPECT_TRUE(fs::is_empty(s_root / "data/runs"));
 }
