@@ -73,6 +73,8 @@ class TableAudit:
         self.forgeries = 0
         self.finished = False
         self.draining = False
+        self.reconnected = False
+        self.server = None
 
     # -- setting the room up -------------------------------------------------------------------
 
@@ -87,6 +89,7 @@ class TableAudit:
         server = players[0].choose_server(8)
         if not server:
             return False
+        self.server = server
         for i, p in enumerate(players):
             p.connect(server)
             if not p.check_logon_replies(p.log_on()):
@@ -195,6 +198,12 @@ class TableAudit:
             self.room_end(seat, data)
 
     def answer(self, seat, answers, sub):
+        if (sub == tp.S_SEND_CARD and answers and self.humans == 4 and seat is self.seats[1]
+                and seat.view.hand_no == 3 and not self.reconnected):
+            self.reconnected = True
+            self.drain()
+            self.reconnect(seat)
+            return
         forge = (answers and not self.draining and sub == tp.S_SEND_CARD and answers[0][0] == tp.C_OUT_CARD
                  and seat.view.hand_no <= 2 and self.forgeries < 2 * seat.view.hand_no)
         if forge:
@@ -249,6 +258,66 @@ class TableAudit:
                 c.check(False, "nothing follows refused requests (%s got %s)" % (s.p.openid, msg[:2]))
                 self.dispatch(s, msg)
         c.check(True, "%d refused requests at %s's turn changed nothing" % (len(tries), seat.p.openid))
+
+    # -- a dropped link ------------------------------------------------------------------------
+
+    def reconnect(self, seat):
+        """Drops `seat`'s link at its turn, logs on again and checks the restored hand."""
+        c = self.c
+        view = seat.view
+        c.begin("a seat drops its link at its turn and comes back")
+        seat.p.close()
+        from audit_game import Player_again
+        p = Player_again(self.client, seat.p)
+        p.connect(self.server)
+        got = p.check_logon_replies(p.log_on(), "logon again")
+        own = got and got["own"]
+        if not c.check(bool(own), "the player logs on again"):
+            return
+        c.check(own["table"] == seat.p.table and own["chair"] == seat.p.chair and own["status"] >= gp.SEATED,
+                "its own record shows its chair, still in the game (status %d)" % own["status"])
+        p.table, p.chair = own["table"], own["chair"]
+        p.conv.send(100, 1, gp.build_game_option())
+        status = scene = None
+        deadline = time.monotonic() + 10
+        while scene is None and time.monotonic() < deadline:
+            msg = p.receive("the restore")
+            if msg is None:
+                break
+            if msg[:2] == gp.GAME_STATUS:
+                c.check(len(msg[2]) == gp.GAME_STATUS_SIZE, "the game status is 2 bytes")
+                status = msg[2][0]
+            elif msg[:2] == gp.GAME_SCENE:
+                scene = msg[2]
+        c.check(status in tp.STATUS_PLAY, "the game status is a playing one (got %s)" % status)
+        seat.p = p
+        if not c.check(scene is not None, "the play scene comes"):
+            return
+        try:
+            rec = tp.read("status_play", scene)
+        except ValueError as e:
+            c.check(False, str(e))
+            return
+        me = view.chair
+        c.check(sorted(rec["hand_cards"][:rec["hand_count"]]) == sorted(view.hand),
+                "the restored hand %s is the one held %s" % (rec["hand_cards"][:rec["hand_count"]], sorted(view.hand)))
+        c.check(all(b == 0 for b in rec["hand_cards"][rec["hand_count"]:]), "no other seat's tile in the hand area")
+        c.check(rec["current"] == me and rec["left"] == view.left,
+                "my turn and the wall count are restored (%d, %d)" % (rec["current"], rec["left"]))
+        mask, _drawn = view.draw_offer
+        c.check(rec["mask"] == mask, "the pending offer %#x is restored (got %#x)" % (mask, rec["mask"]))
+        for chair in range(4):
+            n = rec["discard_count"][chair]
+            got = rec["discards"][60 * chair:60 * chair + n]
+            c.check(got == view.discards[chair], "chair %d's discards are restored" % chair)
+        weaves = tp.unpack_weaves(rec["weaves"], rec["weave_count"])
+        c.check([[(w["kind"], w["center"]) for w in ws] for ws in weaves]
+                == [[(w[0], w[1]) for w in ws] for ws in view.weaves], "every chair's groups are restored")
+        c.check(rec["has_csgang"] == [0] * 4, "no CS gang in a Hongzhong room")
+        c.begin("playing the room's hands")
+        answers = view.play_turn(rec["mask"], tp_gangs(view))
+        for a_sub, payload in answers:
+            p.conv.send(tp.MAIN_GAME, a_sub, payload)
 
     # -- hands and the room --------------------------------------------------------------------
 
@@ -352,6 +421,11 @@ class TableAudit:
                 except st.StreamError as e:
                     c.check(False, "the detail decodes whole: %s" % e)
             conv.close()
+
+
+def tp_gangs(view):
+    import table_rules
+    return table_rules.gang_cards(view.hand, view.own_weaves())
 
 
 def run(client, args):

@@ -41,6 +41,7 @@ class SeatView:
         self.waiting = None           # the waiting hint after this seat's last discard
         self.trustee = [0] * 4
         self.requested = None         # (code, card) this seat asked for and not yet seen
+        self.draw_offer = (0, 0)      # the offer of this seat's last draw
         self.end = None
         self.chi_hu = None
         self.stats = {"self_drawn": [0] * 4, "on_discard": [0] * 4, "fed": [0] * 4,
@@ -157,6 +158,7 @@ class SeatView:
             if mask & tp.GANG_ANY:
                 self.check(bool(gangs), "a gang or bu offered (%#x) on a hand that holds one" % mask)
         self.offer = ("draw", mask, card)
+        self.draw_offer = (mask, card)
         return self.play_turn(mask, gangs)
 
     def play_turn(self, mask, gangs):
