@@ -369,6 +369,9 @@ class TableAudit:
         for chair in range(4):
             row = list(stats[8 * chair:8 * chair + 8])
             self.c.check(row[5:] == [0, 0, 0], "chair %d's statistics end in zeros" % chair)
+            counted = [min(255, view.stats[k][chair]) for k in ("self_drawn", "on_discard", "fed", "concealed", "exposed")]
+            self.c.check(row[:5] == counted, "%s: chair %d's statistics %s are the wins and gangs seen %s"
+                         % (seat.p.openid, chair, row[:5], counted))
         if all(s.end is not None for s in self.seats):
             self.finished = True
 

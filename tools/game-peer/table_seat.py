@@ -20,6 +20,9 @@ class SeatView:
         self.rng = rng
         self.chair = None
         self.hand_no = 0
+        # the room's statistics as this seat counts them, summed over the hands
+        self.stats = {"self_drawn": [0] * 4, "on_discard": [0] * 4, "fed": [0] * 4,
+                      "concealed": [0] * 4, "exposed": [0] * 4}
         self.reset()
 
     # -- state ---------------------------------------------------------------------------------
@@ -44,8 +47,6 @@ class SeatView:
         self.draw_offer = (0, 0)      # the offer of this seat's last draw
         self.end = None
         self.chi_hu = None
-        self.stats = {"self_drawn": [0] * 4, "on_discard": [0] * 4, "fed": [0] * 4,
-                      "concealed": [0] * 4, "exposed": [0] * 4}
 
     def check(self, ok, what):
         return self.c.check(ok, "%s hand %d: %s" % (self.name, self.hand_no, what))
