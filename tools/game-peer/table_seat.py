@@ -310,6 +310,7 @@ class SeatView:
             self.check(self.requested is not None and self.requested[0] == code,
                        "my operation is the one I asked for (%s, got %#x)" % (self.requested, code))
             self.requested = None
+            self.waiting = None  # the hint was for the hand before this group
             for t in from_hand:
                 if self.check(t in self.hand, "the group's tile %02x came from my hand" % t):
                     self.hand.remove(t)
