@@ -69,125 +69,125 @@ TEST(TablePeerVectors, every_record_has_the_size_the_peer_gives_its_sub_command)
 TEST(TablePeerVectors, the_peers_server_records_read_as_it_meant_them)
 {
     auto start = decoded<CMD_S_GameStart>(kPeerGameStart);
-    EXPECT_EQ(start.bankerChair, 1);
-    EXPECT_EQ(start.currentChair, 1);
-    EXPECT_EQ(start.actionMask, 0u);
+    EXPECT_EQ(testing::v(start.bankerChair), 1);
+    EXPECT_EQ(testing::v(start.currentChair), 1);
+    EXPECT_EQ(testing::v(start.actionMask), 0u);
     EXPECT_EQ(prefix(start.cards, 13),
         (std::vector<uint8_t> { 0x01, 0x02, 0x03, 0x05, 0x11, 0x12, 0x13, 0x19, 0x21, 0x25, 0x27, 0x35, 0x35 }));
-    EXPECT_EQ(start.leftCardCount, 60);
-    EXPECT_EQ(start.xiaoHuPhase, 0);
+    EXPECT_EQ(testing::v(start.leftCardCount), 60);
+    EXPECT_EQ(testing::v(start.xiaoHuPhase), 0);
 
     auto out = decoded<CMD_S_OutCard>(kPeerOutCard);
-    EXPECT_EQ(out.outChair, 2);
-    EXPECT_EQ(out.outCard, 0x17);
+    EXPECT_EQ(testing::v(out.outChair), 2);
+    EXPECT_EQ(testing::v(out.outCard), 0x17);
 
     auto draw = decoded<CMD_S_SendCard>(kPeerSendCard);
-    EXPECT_EQ(draw.card, 0x23);
-    EXPECT_EQ(draw.actionMask, ACT_HU | ACT_GANG);
-    EXPECT_EQ(draw.currentChair, 3);
-    EXPECT_EQ(draw.actionCard, 0x23);
+    EXPECT_EQ(testing::v(draw.card), 0x23);
+    EXPECT_EQ(testing::v(draw.actionMask), ACT_HU | ACT_GANG);
+    EXPECT_EQ(testing::v(draw.currentChair), 3);
+    EXPECT_EQ(testing::v(draw.actionCard), 0x23);
 
     auto reveal = decoded<CMD_S_SendCard_CSGang>(kPeerSendCardCSGang);
-    EXPECT_EQ(reveal.card1, 0x14);
-    EXPECT_EQ(reveal.card2, 0x26);
-    EXPECT_EQ(reveal.actionMask, ACT_HU);
-    EXPECT_EQ(reveal.chair, 0);
+    EXPECT_EQ(testing::v(reveal.card1), 0x14);
+    EXPECT_EQ(testing::v(reveal.card2), 0x26);
+    EXPECT_EQ(testing::v(reveal.actionMask), ACT_HU);
+    EXPECT_EQ(testing::v(reveal.chair), 0);
 
     auto notify = decoded<CMD_S_OperateNotify>(kPeerOperateNotify);
-    EXPECT_EQ(notify.actionMask, ACT_PENG | ACT_GANG);
-    EXPECT_EQ(notify.actionCard, 0x09);
+    EXPECT_EQ(testing::v(notify.actionMask), ACT_PENG | ACT_GANG);
+    EXPECT_EQ(testing::v(notify.actionCard), 0x09);
 
     auto result = decoded<CMD_S_OperateResult>(kPeerOperateResult);
-    EXPECT_EQ(result.operateChair, 1);
-    EXPECT_EQ(result.provideChair, 3);
-    EXPECT_EQ(result.operateCode, ACT_PENG);
-    EXPECT_EQ(result.operateCard, 0x09);
+    EXPECT_EQ(testing::v(result.operateChair), 1);
+    EXPECT_EQ(testing::v(result.provideChair), 3);
+    EXPECT_EQ(testing::v(result.operateCode), ACT_PENG);
+    EXPECT_EQ(testing::v(result.operateCard), 0x09);
 
     auto trustee = decoded<CMD_S_Trustee>(kPeerTrustee);
-    EXPECT_EQ(trustee.trustee, 1);
-    EXPECT_EQ(trustee.chair, 3);
+    EXPECT_EQ(testing::v(trustee.trustee), 1);
+    EXPECT_EQ(testing::v(trustee.chair), 3);
 
     auto hu = decoded<CMD_S_ChiHu>(kPeerChiHu);
-    EXPECT_EQ(hu.huChair, 1);
-    EXPECT_EQ(hu.provideChair, 1);
-    EXPECT_EQ(hu.huCard, 0x23);
+    EXPECT_EQ(testing::v(hu.huChair), 1);
+    EXPECT_EQ(testing::v(hu.provideChair), 1);
+    EXPECT_EQ(testing::v(hu.huCard), 0x23);
 
     auto cs_out = decoded<CMD_S_OutCard_CSGang>(kPeerOutCardCSGang);
-    EXPECT_EQ(cs_out.outChair, 0);
-    EXPECT_EQ(cs_out.card1, 0x14);
-    EXPECT_EQ(cs_out.card2, 0x26);
+    EXPECT_EQ(testing::v(cs_out.outChair), 0);
+    EXPECT_EQ(testing::v(cs_out.card1), 0x14);
+    EXPECT_EQ(testing::v(cs_out.card2), 0x26);
 
     auto small = decoded<CMD_S_XiaoHu>(kPeerXiaoHu);
-    EXPECT_EQ(small.chair, 2);
-    EXPECT_EQ(small.xiaoHuRight, 0x8000u | 0x10000u);
-    EXPECT_EQ(small.cardCount, 13);
-    EXPECT_EQ(small.cards[12], 0x19);
-    EXPECT_EQ(small.cards[13], 0);
+    EXPECT_EQ(testing::v(small.chair), 2);
+    EXPECT_EQ(testing::v(small.xiaoHuRight), 0x8000u | 0x10000u);
+    EXPECT_EQ(testing::v(small.cardCount), 13);
+    EXPECT_EQ(testing::v(small.cards[12]), 0x19);
+    EXPECT_EQ(testing::v(small.cards[13]), 0);
 
     auto last = decoded<CMD_S_GameEnd_LastCard>(kPeerLastCard);
     EXPECT_EQ(prefix(last.cards, last.count), (std::vector<uint8_t> { 0x01, 0x35, 0x29 }));
 
-    EXPECT_EQ(decoded<CMD_S_UseHaiDi>(kPeerUseHaiDi).chair, 3);
+    EXPECT_EQ(testing::v(decoded<CMD_S_UseHaiDi>(kPeerUseHaiDi).chair), 3);
 
     auto left = decoded<MasterLeftCard>(kPeerMasterLeft);
-    EXPECT_EQ(left.leftCount[0], 3);
-    EXPECT_EQ(left.leftCount[30], 0);
-    EXPECT_EQ(left.leftCount[31], 2);
-    EXPECT_EQ(left.checkCard, 0x11);
+    EXPECT_EQ(testing::v(left.leftCount[0]), 3);
+    EXPECT_EQ(testing::v(left.leftCount[30]), 0);
+    EXPECT_EQ(testing::v(left.leftCount[31]), 2);
+    EXPECT_EQ(testing::v(left.checkCard), 0x11);
 
     std::vector<MasterHandCardInfo> hands;
     ASSERT_TRUE(DecodeMasterHandCard(kPeerMasterHand.data(), kPeerMasterHand.size(), hands));
     ASSERT_EQ(hands.size(), 4u);
-    EXPECT_EQ(hands[0].cardData, (std::vector<uint8_t> { 0x01, 0x02 }));
+    EXPECT_EQ(testing::v(hands[0].cardData), (std::vector<uint8_t> { 0x01, 0x02 }));
     EXPECT_TRUE(hands[2].cardData.empty());
-    EXPECT_EQ(hands[3].chairID, 3u);
-    EXPECT_EQ(hands[3].cardData, (std::vector<uint8_t>(3, 0x29)));
+    EXPECT_EQ(testing::v(hands[3].chairID), 3u);
+    EXPECT_EQ(testing::v(hands[3].cardData), (std::vector<uint8_t>(3, 0x29)));
 
     auto options = decoded<CMD_S_GetGameOptions>(kPeerGameOptions);
-    EXPECT_EQ(options.multiple, 2);
-    EXPECT_EQ(options.option2, 1);
+    EXPECT_EQ(testing::v(options.multiple), 2);
+    EXPECT_EQ(testing::v(options.option2), 1);
 }
 
 TEST(TablePeerVectors, the_peers_scenes_and_settlement_read_field_by_field)
 {
     auto play = decoded<CMD_S_StatusPlay>(kPeerStatusPlay);
-    EXPECT_EQ(play.bankerChair, 0);
-    EXPECT_EQ(play.currentChair, 2);
-    EXPECT_EQ(play.actionCard, 0x09);
-    EXPECT_EQ(play.actionMask, ACT_PENG);
-    EXPECT_EQ(play.leftCardCount, 40);
-    EXPECT_EQ(play.outCardChair, 1);
-    EXPECT_EQ(play.outCard, 0x09);
+    EXPECT_EQ(testing::v(play.bankerChair), 0);
+    EXPECT_EQ(testing::v(play.currentChair), 2);
+    EXPECT_EQ(testing::v(play.actionCard), 0x09);
+    EXPECT_EQ(testing::v(play.actionMask), ACT_PENG);
+    EXPECT_EQ(testing::v(play.leftCardCount), 40);
+    EXPECT_EQ(testing::v(play.outCardChair), 1);
+    EXPECT_EQ(testing::v(play.outCard), 0x09);
     EXPECT_EQ(prefix(play.discardCards[0], play.discardCount[0]), (std::vector<uint8_t> { 0x01, 0x29 }));
     EXPECT_EQ(prefix(play.discardCards[1], play.discardCount[1]), (std::vector<uint8_t> { 0x09 }));
-    EXPECT_EQ(play.handCount, 13);
-    EXPECT_EQ(play.handCards[11], 0x35);
-    EXPECT_EQ(play.weaveCount[3], 1);
-    EXPECT_EQ(play.weaves[3][0].weaveKind, ACT_GANG);
-    EXPECT_EQ(play.weaves[3][0].centerCard, 0x26);
-    EXPECT_EQ(play.weaves[3][0].isPublic, 0);
-    EXPECT_EQ(play.weaves[3][0].provideChair, 3);
+    EXPECT_EQ(testing::v(play.handCount), 13);
+    EXPECT_EQ(testing::v(play.handCards[11]), 0x35);
+    EXPECT_EQ(testing::v(play.weaveCount[3]), 1);
+    EXPECT_EQ(testing::v(play.weaves[3][0].weaveKind), ACT_GANG);
+    EXPECT_EQ(testing::v(play.weaves[3][0].centerCard), 0x26);
+    EXPECT_EQ(testing::v(play.weaves[3][0].isPublic), 0);
+    EXPECT_EQ(testing::v(play.weaves[3][0].provideChair), 3);
 
     auto end = decoded<CMD_S_GameEnd>(kPeerGameEnd);
-    EXPECT_EQ(end.handCount[1], 14);
-    EXPECT_EQ(end.handCount[2], 10);
-    EXPECT_EQ(end.handCards[1][13], 0x23);
-    EXPECT_EQ(end.provideChair[1], 1);
-    EXPECT_EQ(end.provideChair[0], INVALID_CHAIR);
-    EXPECT_EQ(end.huRightA[2], 0x8000u);
-    EXPECT_EQ(end.huRightC[1], 0x1u);
-    EXPECT_EQ(end.scoreAdjust[2], 6);
-    EXPECT_EQ(end.totalScore[0], -8);
-    EXPECT_EQ(end.totalScore[1], 20);
-    EXPECT_EQ(end.gangScore[1], 2);
-    EXPECT_EQ(end.gangScore[3], -1);
-    EXPECT_EQ(end.weaveCount[2], 1);
-    EXPECT_EQ(end.weaves[2][0].weaveKind, ACT_PENG);
-    EXPECT_EQ(end.weaves[2][0].centerCard, 0x09);
-    EXPECT_EQ(end.weaves[2][0].provideChair, 3);
+    EXPECT_EQ(testing::v(end.handCount[1]), 14);
+    EXPECT_EQ(testing::v(end.handCount[2]), 10);
+    EXPECT_EQ(testing::v(end.handCards[1][13]), 0x23);
+    EXPECT_EQ(testing::v(end.provideChair[1]), 1);
+    EXPECT_EQ(testing::v(end.provideChair[0]), INVALID_CHAIR);
+    EXPECT_EQ(testing::v(end.huRightA[2]), 0x8000u);
+    EXPECT_EQ(testing::v(end.huRightC[1]), 0x1u);
+    EXPECT_EQ(testing::v(end.scoreAdjust[2]), 6);
+    EXPECT_EQ(testing::v(end.totalScore[0]), -8);
+    EXPECT_EQ(testing::v(end.totalScore[1]), 20);
+    EXPECT_EQ(testing::v(end.gangScore[1]), 2);
+    EXPECT_EQ(testing::v(end.gangScore[3]), -1);
+    EXPECT_EQ(testing::v(end.weaveCount[2]), 1);
+    EXPECT_EQ(testing::v(end.weaves[2][0].weaveKind), ACT_PENG);
+    EXPECT_EQ(testing::v(end.weaves[2][0].centerCard), 0x09);
+    EXPECT_EQ(testing::v(end.weaves[2][0].provideChair), 3);
     EXPECT_EQ(prefix(end.birdCards, end.birdCount), (std::vector<uint8_t> { 0x05, 0x12 }));
-    EXPECT_EQ(end.birdHits[1], 1);
-    EXPECT_EQ(end.birdHitTotal, 1);
+    EXPECT_EQ(testing::v(end.birdHits[1]), 1);
+    EXPECT_EQ(testing::v(end.birdHitTotal), 1);
 }
 
 TEST(TablePeerVectors, our_builders_make_the_peers_bytes)
@@ -236,7 +236,7 @@ TEST(TablePeerVectors, our_builders_make_the_peers_bytes)
 
 TEST(TablePeerVectors, the_peers_requests_read_as_it_meant_them)
 {
-    EXPECT_EQ(decoded<CMD_C_OutCard>(kPeerDiscard).cardData, 0x11);
+    EXPECT_EQ(testing::v(decoded<CMD_C_OutCard>(kPeerDiscard).cardData), 0x11);
     CMD_C_OutCard wrong {};
     EXPECT_FALSE(DecodeRecord(kPeerDiscardWrongSize.data(), kPeerDiscardWrongSize.size(), wrong));
 
@@ -254,23 +254,23 @@ TEST(TablePeerVectors, the_peers_requests_read_as_it_meant_them)
     };
     for (const auto& o : operates) {
         auto request = decoded<OperateCardRequest>(*o.bytes);
-        EXPECT_EQ(request.csGangIndex, o.index);
-        EXPECT_EQ(request.operateCode, o.code);
-        EXPECT_EQ(request.operateCard, o.card);
+        EXPECT_EQ(testing::v(request.csGangIndex), o.index);
+        EXPECT_EQ(testing::v(request.operateCode), o.code);
+        EXPECT_EQ(testing::v(request.operateCard), o.card);
     }
-    EXPECT_EQ(decoded<CMD_C_Trustee>(kPeerCancelTrustee).trustee, 0);
+    EXPECT_EQ(testing::v(decoded<CMD_C_Trustee>(kPeerCancelTrustee).trustee), 0);
     auto small = decoded<CMD_C_XiaoHu>(kPeerXiaoHuDeclare);
-    EXPECT_EQ(small.action, ACT_XIAO_HU);
-    EXPECT_EQ(small.zero, 0);
-    EXPECT_EQ(decoded<CMD_C_UseHaiDi>(kPeerHaiDiTake).take, 1u);
+    EXPECT_EQ(testing::v(small.action), ACT_XIAO_HU);
+    EXPECT_EQ(testing::v(small.zero), 0);
+    EXPECT_EQ(testing::v(decoded<CMD_C_UseHaiDi>(kPeerHaiDiTake).take), 1u);
     auto multiple = decoded<CMD_C_GameOption>(kPeerMultiple);
-    EXPECT_EQ(multiple.multiple, 2);
-    EXPECT_EQ(multiple.option2, 1);
+    EXPECT_EQ(testing::v(multiple.multiple), 2);
+    EXPECT_EQ(testing::v(multiple.option2), 1);
     auto none = decoded<CMD_C_GameOption>(kPeerNoMultiple);
-    EXPECT_EQ(none.multiple, 0);
-    EXPECT_EQ(none.option2, 0);
-    EXPECT_EQ(decoded<CMD_C_MasterCheckCard>(kPeerMasterCard).cardData, 0x23);
-    EXPECT_EQ(decoded<CMD_C_MasterBirdCount>(kPeerMasterNoBirds).birdCount, 255);
+    EXPECT_EQ(testing::v(none.multiple), 0);
+    EXPECT_EQ(testing::v(none.option2), 0);
+    EXPECT_EQ(testing::v(decoded<CMD_C_MasterCheckCard>(kPeerMasterCard).cardData), 0x23);
+    EXPECT_EQ(testing::v(decoded<CMD_C_MasterBirdCount>(kPeerMasterNoBirds).birdCount), 255);
 }
 
 TEST(TablePeerVectors, the_peers_discard_plays_at_our_table_on_its_wall)
