@@ -8,6 +8,7 @@
 #include "engine/testing/FrameDriver.h"
 
 #include <algorithm>
+#include <string_view>
 
 using namespace KQMJ;
 
@@ -186,6 +187,11 @@ bool TablePlayer::answer_offer()
     for (const auto& choice : kChoices) {
         if (tap(std::string("SelfActionNode:") + choice.button)) {
             act(choice.action);
+            // A hu on the own draw is the turn's answer: the drawn card is not also played while
+            // the server decides (the action row is gone, so discard() would otherwise tap it).
+            if (std::string_view(choice.action) == "hu")
+                if (KQMJPlayer* self = m_table.getSelfPlayer())
+                    m_discard_from = self->getHandCount();
             return true;
         }
     }
