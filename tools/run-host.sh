@@ -9,7 +9,7 @@
 # Without a display the run is a headless demonstration: the probe plays a room against the
 # bots when it has a `play` command; otherwise the host runs off-screen, presses the logon
 # screen's WeChat button and stops on the home screen, printing a transcript. Either way the
-# run ends by itself.
+# run ends by itself. Host options given without a display run the host off-screen with them.
 #
 # Settings from the environment:
 #   KQMJ_DATA         the servers' store and the run's files (default $XDG_DATA_HOME/kqmj, else
@@ -116,6 +116,14 @@ has_display() { [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ "${KQMJ_HEADLESS:
 if has_display; then
     say "the window's log: $data/logs/host.log"
     "$host" "${host_args[@]}" "$@" 2>"$data/logs/host.log"
+    exit $?
+fi
+
+# Host options without a display: the host runs off-screen with them (tools/make-screenshots.sh
+# has it sign in or play a few turns and capture the screen).
+if [ $# -gt 0 ]; then
+    say "no display: the host runs off-screen with $* (logs: $data/logs/)"
+    "$host" --headless "${host_args[@]}" "$@" 2>"$data/logs/host.log"
     exit $?
 fi
 
