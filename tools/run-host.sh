@@ -133,8 +133,9 @@ entry=$(grep -A1 "\"name\": *\"$identity\"" "$run/config/wechat.json" | tr "\n" 
 openid=$(echo "$entry" | sed -n 's/.*"openid": *"\([^"]*\)".*/\1/p')
 if [ -x "$probe" ] && grep -qw play <<<"$("$probe" --help 2>/dev/null)"; then
     say "no display: the table screen plays a room against the bots (log: $data/logs/probe.log)"
+    # One player creates the room, the bots fill it; each event of every hand is one JSON line.
     "$probe" play --address 127.0.0.1 --port "$logon_port" --openid "$openid" --config "$run/config" \
-        2>"$data/logs/probe.log"
+        --create --resources "$resources" 2>"$data/logs/probe.log"
     exit $?
 fi
 say "no display: the host runs off-screen and signs the desktop player in (logs: $data/logs/)"
