@@ -157,6 +157,8 @@ public:
                 Clock::time_point now = Clock::now();
                 dt = std::min(std::chrono::duration<float>(now - last).count(), longest_frame);
                 last = now;
+            } else if (hooks.headless_frame_seconds) {
+                dt = hooks.headless_frame_seconds();
             }
             m_canvas->begin_frame();
             if (director.frame(dt, m_canvas.get())) {

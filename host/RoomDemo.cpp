@@ -25,8 +25,9 @@ constexpr int kPatienceFrames = 120;
 
 KQMJGameScence* shown_table()
 {
+    // The table node stays in the tree; leaving a game hides its plane.
     KQMJGameScence* table = KQMJGameScence::pInstance();
-    return table && table->is_visible_in_tree() ? table : nullptr;
+    return table && table->is_visible_in_tree() && WidgetFun::isWidgetVisble(table, "GameKQMJPlane") ? table : nullptr;
 }
 
 bool shown(engine::Node* root, const char* name)
