@@ -61,9 +61,29 @@ void PrivateRooms::prompt(std::uint32_t user_id)
     m_room.send_to(user_id, cmd::kMainPrivate, cmd::kPrivateInfo, Bytes(kPrivateInfoSize, 0));
 }
 
+bool PrivateRooms::leave_ended(std::uint32_t user_id)
+{
+    auto number = room_of(user_id);
+    if (!number)
+        return true;
+    PrivateRoom& room = m_rooms.at(*number);
+    if (!room.ended || user_id == room.owner)
+        return false;
+    m_member.erase(user_id);
+    m_room.unseat(user_id);
+    keep(room);
+    return true;
+}
+
 void PrivateRooms::create(std::uint32_t user_id, const CreatePrivate& request, std::int64_t room_cards)
 {
-    if (auto current = room_of(user_id))
+    // The owner of a room whose hands are all played answers with a new room that it will not
+    // play that one again: it closes, and the new room takes its table with the owner still in
+    // its chair (unseated, the client would take the seat's loss for the end of its game).
+    const std::optional<std::uint32_t> current = room_of(user_id);
+    PrivateRoom* held = current ? &m_rooms.at(*current) : nullptr;
+    const bool replaces = held && held->ended && held->owner == user_id;
+    if (current && !replaces && !leave_ended(user_id))
         return refuse(user_id, "你已经在房间 " + number_text(*current) + " 里了");
     const GameSettings::HandChoice& choice = m_settings.hand_choices[request.hand_choice];
     if (room_cards < choice.room_cards)
@@ -71,7 +91,12 @@ void PrivateRooms::create(std::uint32_t user_id, const CreatePrivate& request, s
     auto range = number_range();
     if (!range)
         return refuse(user_id, "这台服务器不能开房间");
-    auto table = m_room.empty_table();
+    std::optional<std::uint16_t> owners_table;
+    if (replaces) {
+        owners_table = held->table;
+        close(*held, "closed: its owner creates another room", user_id);
+    }
+    auto table = owners_table ? owners_table : m_room.empty_table();
     if (!table || m_rooms.size() >= kNumbersPerServer)
         return refuse(user_id, "房间都满了，请稍后再试");
     // A free number near a random one: the numbers in use are few, so this ends at once.
@@ -104,7 +129,7 @@ void PrivateRooms::join(std::uint32_t user_id, std::int32_t number)
     if (found == m_rooms.end())
         return refuse(user_id, "房间 " + number_text(static_cast<std::uint32_t>(number)) + " 不存在");
     PrivateRoom& room = found->second;
-    if (auto current = room_of(user_id); current && *current != room.number)
+    if (auto current = room_of(user_id); current && *current != room.number && !leave_ended(user_id))
         return refuse(user_id, "你已经在房间 " + number_text(*current) + " 里了");
     if (!room_of(user_id) && m_room.users_at(room.table).size() >= m_settings.chair_count)
         return refuse(user_id, "房间 " + number_text(room.number) + " 已经满了");
@@ -318,14 +343,21 @@ void PrivateRooms::send_end(const PrivateRoom& room)
 
 void PrivateRooms::dismiss(PrivateRoom& room, const char* why)
 {
-    engine::log_format(engine::LogLevel::Info, "GAME: room %s %s", number_text(room.number).c_str(), why);
     clear_vote(room);
     send_end(room);
+    close(room, why);
+}
+
+void PrivateRooms::close(PrivateRoom& room, const char* why, std::optional<std::uint32_t> stays)
+{
+    engine::log_format(engine::LogLevel::Info, "GAME: room %s %s", number_text(room.number).c_str(), why);
     for (std::uint32_t id : m_room.users_at(room.table)) {
         m_member.erase(id);
-        m_room.unseat(id);
+        if (id != stays)
+            m_room.unseat(id);
     }
-    m_room.hold_table(room.table, false);
+    if (!stays)
+        m_room.hold_table(room.table, false);
     if (m_services.drop)
         m_services.drop(room.number);
     m_rooms.erase(room.number);

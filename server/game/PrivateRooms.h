@@ -128,6 +128,12 @@ private:
     void send_end(const PrivateRoom& room);
     // Ends the room: (10,407), everyone unseated, the number free again.
     void dismiss(PrivateRoom& room, const char* why);
+    // Unseats the room's players (but `stays`, whose table then stays held) and frees its number
+    // (and table), telling nobody.
+    void close(PrivateRoom& room, const char* why, std::optional<std::uint32_t> stays = std::nullopt);
+    // A player other than the owner, still held by a room whose hands are all played, wants
+    // another room: it leaves that one, as its (10,408) would. True when it is in no room now.
+    bool leave_ended(std::uint32_t user_id);
 
     GameSettings m_settings;
     Room& m_room;

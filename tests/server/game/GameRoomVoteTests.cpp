@@ -283,6 +283,42 @@ TEST_F(RoomLife, scores_add_up_over_the_rooms_hands_then_it_ends_and_can_be_play
     EXPECT_EQ(cards_of(owner), before - 6);
 }
 
+// A finished room holds its players so that its owner may play it again; the owner creating
+// another room is the answer that it will not: the new room has a number of its own, the owner
+// keeps its chair (a client takes the loss of its seat for the end of its game), and a friend of
+// the finished room can follow it there.
+TEST_F(RoomLife, the_players_of_an_ended_room_go_on_to_another_room)
+{
+    start_rooms(150ms);
+    const std::uint32_t ended = fill_room("oOnward");
+    for (int hand = 1; hand <= 2; ++hand) {
+        all_ready();
+        ASSERT_TRUE(play_until(
+            all(), [&] { return players[0].hands_ended >= hand; }, 60s));
+    }
+    ASSERT_TRUE(play_until(
+        all(), [&] { return count_of(players[1], 407) == 1; }, 10s));
+
+    // Each new seat is followed by the game option, which the room's state answers.
+    ASSERT_FALSE(players[0].peer->send(10, 402, create_request(0, 0x4008A)).is_error());
+    ASSERT_FALSE(players[0].peer->send(100, 1, game_option()).is_error());
+    auto room_of_last_info = [](const HandPlayer& p) {
+        const PeerMessage info = last_of(p, 405);
+        return info.payload.size() == 44u ? get32(info.payload, 11) : 0u;
+    };
+    ASSERT_TRUE(play_until(
+        all(), [&] { return room_of_last_info(players[0]) != ended && room_of_last_info(players[0]) != 0; }, 10s))
+        << "the owner was refused as still in room " << ended;
+    const std::uint32_t next = room_of_last_info(players[0]);
+    EXPECT_EQ(players[0].chair, 0);
+
+    ASSERT_FALSE(players[1].peer->send(10, 404, join_request(next)).is_error());
+    ASSERT_FALSE(players[1].peer->send(100, 1, game_option()).is_error());
+    ASSERT_TRUE(play_until(
+        all(), [&] { return room_of_last_info(players[1]) == next; }, 10s));
+    EXPECT_NE(players[1].chair, 0xFFFF);
+}
+
 } // namespace gametest
 
 namespace gametest {
