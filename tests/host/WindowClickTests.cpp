@@ -106,5 +106,7 @@ TEST(DesktopWindow, clicks_on_the_drawn_card_play_it_at_a_room_the_bots_fill)
     EXPECT_GT(share_of(table, { 250, 480, 420, 540 }, felt), 0.95);
     EXPECT_GT(share_of(table, { 120, 625, 1030, 690 }, card_face), 0.5);
     EXPECT_LT(share_of(table, { 120, 625, 1030, 690 }, felt), 0.2);
-    EXPECT_GT(share_of(table, { 452, 435, 480, 468 }, card_face), 0.5);
+    // A tile's face is light around its picture (the busiest tiles are about 40 % light), the felt
+    // is not light at all.
+    EXPECT_GT(share_of(table, { 452, 435, 480, 468 }, card_face), 0.25);
 }
