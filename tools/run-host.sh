@@ -7,7 +7,8 @@
 #   P/bin/kqmj-run [HOST OPTION ...]              from an installed tree (cmake --install)
 #
 # Without a display the run is a headless demonstration: the probe plays a room against the
-# bots when it has a `play` command; otherwise the host runs off-screen, presses the logon
+# bots on the module's table screen, printing each hand as it goes, when it has a `play`
+# command; otherwise the host runs off-screen, presses the logon
 # screen's WeChat button and stops on the home screen, printing a transcript. Either way the
 # run ends by itself. Host options given without a display run the host off-screen with them.
 #
@@ -144,6 +145,7 @@ identity=$(sed -n 's/^ *"identity": *"\([^"]*\)".*/\1/p' "$run/config/wechat.jso
 entry=$(grep -A1 "\"name\": *\"$identity\"" "$run/config/wechat.json" | tr "\n" " " || true)
 openid=$(echo "$entry" | sed -n 's/.*"openid": *"\([^"]*\)".*/\1/p')
 nickname=$(echo "$entry" | sed -n 's/.*"nickname": *"\([^"]*\)".*/\1/p')
+gender=$(echo "$entry" | sed -n 's/.*"sex": *\([0-9]*\).*/\1/p')
 
 # The transcript of the demonstration: each hand in words as it goes; every event, one JSON line
 # each, stays in DATA/logs/demo.jsonl (and is the transcript when jq is missing).
@@ -154,7 +156,7 @@ transcript() {
             | if . <= 0 then "?" elif $c < 3 then "\($v)" + ["万", "条", "筒"][$c]
               else (["?", "东", "南", "西", "北", "中", "发", "白"][$v] // "?") end;
         def signed: if . > 0 then "+\(.)" else "\(.)" end;
-        if .result == "user" then "signed in: \(.nickname), ID \(.gameId)"
+        if .result == "user" then "signed in: \(.nickname), ID \(.gameId), room cards \(.insure)"
         elif .result == "room" and .played == 0 then "room \(.room): \(.hands) hands, you and the server'"'"'s bots"
         elif .result == "deal" then "hand \(.hand): chair \(.banker) deals; your tiles: \(.cards | map(tile) | join(" "))"
         elif .result == "win" then "  chair \(.chair) wins on \(.card | tile)"
@@ -167,10 +169,11 @@ transcript() {
 
 if [ -x "$probe" ] && grep -qw play <<<"$("$probe" --help 2>/dev/null)"; then
     say "no display: the table screen plays a room against the bots (log: $data/logs/probe.log)"
-    # One player creates the room, the bots fill it.
-    "$probe" play --address 127.0.0.1 --port "$logon_port" --openid "$openid" ${nickname:+--nickname "$nickname"} \
-        --config "$run/config" --create --resources "$resources" 2>"$data/logs/probe.log" \
-        | tee "$data/logs/demo.jsonl" | transcript
+    # The desktop player (the stub's identity, registered with its nickname and gender on first
+    # use) creates the room and the bots fill it.
+    "$probe" play --address 127.0.0.1 --port "$logon_port" --openid "$openid" --nickname "$nickname" \
+        --gender "${gender:-0}" --config "$run/config" --create --resources "$resources" \
+        2>"$data/logs/probe.log" | tee "$data/logs/demo.jsonl" | transcript
     exit "${PIPESTATUS[0]}"
 fi
 say "no display: the host runs off-screen and signs the desktop player in (logs: $data/logs/)"

@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace kqsrv::game {
@@ -61,42 +62,46 @@ void PrivateRooms::prompt(std::uint32_t user_id)
     m_room.send_to(user_id, cmd::kMainPrivate, cmd::kPrivateInfo, Bytes(kPrivateInfoSize, 0));
 }
 
-bool PrivateRooms::leave_ended(std::uint32_t user_id)
+std::optional<std::uint16_t> PrivateRooms::leave_ended(std::uint32_t user_id, bool keep_own_seat)
 {
     auto number = room_of(user_id);
     if (!number)
-        return true;
+        return std::nullopt;
     PrivateRoom& room = m_rooms.at(*number);
-    if (!room.ended || user_id == room.owner)
-        return false;
+    if (!room.ended)
+        return std::nullopt;
+    if (user_id != room.owner) {
+        m_member.erase(user_id);
+        m_room.unseat(user_id);
+        keep(room);
+        return std::nullopt;
+    }
+    // Its owner moves on: nobody can play it again, so its table and number go back. Its
+    // players have had its summary and its hands are stored. An owner still at the table keeps
+    // its chair for the new room: unseated, its client would close the game and the link.
+    engine::log_format(engine::LogLevel::Info, "GAME: room %s is given up by its owner after its end",
+        number_text(room.number).c_str());
+    const std::vector<std::uint32_t> seated = m_room.users_at(room.table);
+    std::optional<std::uint16_t> kept;
+    if (keep_own_seat && std::find(seated.begin(), seated.end(), user_id) != seated.end())
+        kept = room.table;
     m_member.erase(user_id);
-    m_room.unseat(user_id);
-    keep(room);
-    return true;
+    close_room(room, kept ? user_id : 0);
+    return kept;
 }
 
 void PrivateRooms::create(std::uint32_t user_id, const CreatePrivate& request, std::int64_t room_cards)
 {
-    // The owner of a room whose hands are all played answers with a new room that it will not
-    // play that one again: it closes, and the new room takes its table with the owner still in
-    // its chair (unseated, the client would take the seat's loss for the end of its game).
-    const std::optional<std::uint32_t> current = room_of(user_id);
-    PrivateRoom* held = current ? &m_rooms.at(*current) : nullptr;
-    const bool replaces = held && held->ended && held->owner == user_id;
-    if (current && !replaces && !leave_ended(user_id))
-        return refuse(user_id, "你已经在房间 " + number_text(*current) + " 里了");
     const GameSettings::HandChoice& choice = m_settings.hand_choices[request.hand_choice];
     if (room_cards < choice.room_cards)
         return refuse(user_id, "房卡不足，开这个房间要 " + std::to_string(choice.room_cards) + " 张房卡");
     auto range = number_range();
     if (!range)
         return refuse(user_id, "这台服务器不能开房间");
-    std::optional<std::uint16_t> owners_table;
-    if (replaces) {
-        owners_table = held->table;
-        close(*held, "closed: its owner creates another room", user_id);
-    }
-    auto table = owners_table ? owners_table : m_room.empty_table();
+    std::optional<std::uint16_t> kept_table = leave_ended(user_id, true);
+    if (auto current = room_of(user_id))
+        return refuse(user_id, "你已经在房间 " + number_text(*current) + " 里了");
+    auto table = kept_table ? kept_table : m_room.empty_table();
     if (!table || m_rooms.size() >= kNumbersPerServer)
         return refuse(user_id, "房间都满了，请稍后再试");
     // A free number near a random one: the numbers in use are few, so this ends at once.
@@ -128,8 +133,10 @@ void PrivateRooms::join(std::uint32_t user_id, std::int32_t number)
     auto found = m_rooms.find(static_cast<std::uint32_t>(number));
     if (found == m_rooms.end())
         return refuse(user_id, "房间 " + number_text(static_cast<std::uint32_t>(number)) + " 不存在");
+    if (auto current = room_of(user_id); current && *current != static_cast<std::uint32_t>(number))
+        leave_ended(user_id, false);
     PrivateRoom& room = found->second;
-    if (auto current = room_of(user_id); current && *current != room.number && !leave_ended(user_id))
+    if (auto current = room_of(user_id); current && *current != room.number)
         return refuse(user_id, "你已经在房间 " + number_text(*current) + " 里了");
     if (!room_of(user_id) && m_room.users_at(room.table).size() >= m_settings.chair_count)
         return refuse(user_id, "房间 " + number_text(room.number) + " 已经满了");
@@ -343,21 +350,20 @@ void PrivateRooms::send_end(const PrivateRoom& room)
 
 void PrivateRooms::dismiss(PrivateRoom& room, const char* why)
 {
+    engine::log_format(engine::LogLevel::Info, "GAME: room %s %s", number_text(room.number).c_str(), why);
     clear_vote(room);
     send_end(room);
-    close(room, why);
+    close_room(room, 0);
 }
 
-void PrivateRooms::close(PrivateRoom& room, const char* why, std::optional<std::uint32_t> stays)
+void PrivateRooms::close_room(PrivateRoom& room, std::uint32_t stays_seated)
 {
-    engine::log_format(engine::LogLevel::Info, "GAME: room %s %s", number_text(room.number).c_str(), why);
     for (std::uint32_t id : m_room.users_at(room.table)) {
         m_member.erase(id);
-        if (id != stays)
+        if (id != stays_seated)
             m_room.unseat(id);
     }
-    if (!stays)
-        m_room.hold_table(room.table, false);
+    m_room.hold_table(room.table, false);
     if (m_services.drop)
         m_services.drop(room.number);
     m_rooms.erase(room.number);

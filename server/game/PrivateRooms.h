@@ -128,12 +128,13 @@ private:
     void send_end(const PrivateRoom& room);
     // Ends the room: (10,407), everyone unseated, the number free again.
     void dismiss(PrivateRoom& room, const char* why);
-    // Unseats the room's players (but `stays`, whose table then stays held) and frees its number
-    // (and table), telling nobody.
-    void close(PrivateRoom& room, const char* why, std::optional<std::uint32_t> stays = std::nullopt);
-    // A player other than the owner, still held by a room whose hands are all played, wants
-    // another room: it leaves that one, as its (10,408) would. True when it is in no room now.
-    bool leave_ended(std::uint32_t user_id);
+    // Unseats the room's players (but `stays_seated`, 0 for none), frees its table and number
+    // and forgets it, in the store too.
+    void close_room(PrivateRoom& room, std::uint32_t stays_seated);
+    // A player of a room that has ended asks for another one: it leaves the ended room, and when
+    // it is the owner (the only one who could play it again) the room is given up. With
+    // `keep_own_seat` an owner still seated stays in its chair: the answer is that table.
+    std::optional<std::uint16_t> leave_ended(std::uint32_t user_id, bool keep_own_seat);
 
     GameSettings m_settings;
     Room& m_room;

@@ -61,12 +61,19 @@ protected:
     static inline fs::path s_prefix;
 };
 
-// The player ID the demonstration's transcript says it signed in with.
+// The player ID and room cards the demonstration's transcript says it signed in with.
 std::string user_id_in(const std::string& output)
 {
     std::smatch found;
-    static const std::regex user_id("signed in: .*, ID ([0-9]+)");
+    static const std::regex user_id("signed in: .*, ID ([0-9]+),");
     return std::regex_search(output, found, user_id) ? found[1].str() : std::string();
+}
+
+int room_cards_in(const std::string& output)
+{
+    std::smatch found;
+    static const std::regex cards("signed in: .*, room cards ([0-9]+)");
+    return std::regex_search(output, found, cards) ? std::stoi(found[1].str()) : -1;
 }
 
 } // namespace
@@ -123,6 +130,8 @@ TEST_F(InstalledRun, a_headless_run_plays_a_room_against_the_bots_and_a_second_r
     Outcome second = run_outside(quoted(bin("kqmj-run")), quick);
     ASSERT_EQ(second.status, 0) << second.output;
     EXPECT_EQ(user_id_in(second.output), player) << second.output;
+    // The first room cost its owner one room card.
+    EXPECT_EQ(room_cards_in(second.output), room_cards_in(first.output) - 1) << second.output;
     // Nothing of either run is left in the data folder but the store and the last logs.
     EXPECT_TRUE(fs::is_empty(s_root / "data/runs"));
 }

@@ -63,7 +63,8 @@ TEST_F(PlayProbe, a_created_room_is_played_against_the_bots_to_its_end)
 
 TEST_F(PlayProbe, a_second_player_joins_by_the_room_number_and_both_play_to_the_same_end)
 {
-    start_server(3);
+    // The joiner must be in before the bots fill the room (a slow machine signs in slowly).
+    start_server(6);
     ProgramRun owner;
     start_probe(owner, "owner", { "--openid", "oPlayHost", "--create", "--hand-count", "0" });
     auto room_line = owner.wait_for_line(result_is("room"), 30s);

@@ -44,6 +44,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// How long a game closed under a seated player may stay closed before the run gives up (the
+// game manager reconnects at once; a server that is restarting takes a few seconds).
+constexpr auto kReconnectPatience = std::chrono::seconds(30);
+
 void add_resource_folders(const std::vector<std::string>& given)
 {
     for (const std::string& folder : resource_folders(given))
@@ -124,7 +128,6 @@ public:
     void onEventTCPSocketError(int code) override
     {
         ++links_lost;
-        print_line(JsonLine("link-error").add("code", static_cast<std::int64_t>(code)).str());
         if (player)
             player->link_lost();
         KQGameManager::onEventTCPSocketError(code);
@@ -293,6 +296,8 @@ int run_play(const ProbeOptions& options, std::chrono::milliseconds timeout)
     TablePlayer& player = *session.player;
     CServerItem& item = *manager.GetServerItem();
     bool entered = false;
+    bool closing = false;
+    Clock::time_point closed_at {};
     while (!player.left()) {
         if (Clock::now() >= deadline)
             return fail(
@@ -303,9 +308,21 @@ int run_play(const ProbeOptions& options, std::chrono::milliseconds timeout)
         IClientUserItem* me = item.GetMeUserItem();
         entered = entered || (me && me->GetTableID() != INVALID_TABLE);
         // A refused create or join: the server's text, then it closes the game with no seat taken.
+        // Once seated, a closed game is a lost link the game manager reconnects; one that stays
+        // closed ends the run.
         if (manager.closed && !player.room_over()) {
             const std::string text = manager.closing_text.empty() ? manager.last_system_text() : manager.closing_text;
-            return fail((entered ? "the server closed the game: " : "refused: ") + text);
+            if (!entered)
+                return fail("refused: " + text);
+            if (!closing)
+                closed_at = Clock::now();
+            closing = true;
+            if (item.IsService()) {
+                manager.closed = false;
+                closing = false;
+            } else if (Clock::now() - closed_at > kReconnectPatience) {
+                return fail("the game was closed and did not come back: " + text);
+            }
         }
     }
     // Leaving: the stand-up closes the game; the link is then let go.

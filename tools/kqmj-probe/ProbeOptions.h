@@ -13,7 +13,7 @@
 // Every command also takes --timeout SECONDS (default 15), --config DIR (the deployment settings
 // folder: its cipher.json and logon.json; default: config in the working directory) and
 // --logon-config PATH (the file with the WeChat-account password; default: the deployment's
-// logon.json). play's --timeout bounds the whole room (default 600). The commands that
+// logon.json). play's --timeout bounds the whole run (default 1800). The commands that
 // sign in first (login, profile, records, game-logon, play) take the sign-in options --openid, --nickname, --gender
 // and --head. A new command is a Command value and a row in ProbeOptions.cpp's command table; a
 // new option is one line in that command's declaration.
@@ -32,7 +32,7 @@ enum class Command { Login, Profile, Notice, Records, GameLogon, Play, Replay };
 struct ProbeOptions {
     // The create panel's rules when it opens (bits 1, 3, 7 and 18).
     static constexpr std::uint32_t kDefaultRules = 0x4008A;
-    static constexpr int kDefaultPlaySeconds = 600;
+    static constexpr int kDefaultPlaySeconds = 1800;
 
     Command command { Command::Login };
     std::string address;

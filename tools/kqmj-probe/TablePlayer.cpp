@@ -337,7 +337,9 @@ void TablePlayer::note_game_message(int sub, const void* data, int size)
         event.kind = TableEvent::Kind::HandEnd;
         event.hand = m_played + 1;
         for (int chair = 0; chair < GAME_PLAYER; ++chair) {
-            event.scores.push_back(end.totalScore[chair]);
+            // Fields of the packed record are read by value: they may sit at odd addresses.
+            const std::int64_t score = end.totalScore[chair];
+            event.scores.push_back(score);
             event.rights.push_back({ end.huRightC[chair], end.huRightA[chair], end.huRightB[chair] });
         }
         event.cards = card_list(end.birdCards, std::min<int>(end.birdCount, 10));

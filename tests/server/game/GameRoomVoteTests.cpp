@@ -283,40 +283,47 @@ TEST_F(RoomLife, scores_add_up_over_the_rooms_hands_then_it_ends_and_can_be_play
     EXPECT_EQ(cards_of(owner), before - 6);
 }
 
-// A finished room holds its players so that its owner may play it again; the owner creating
-// another room is the answer that it will not: the new room has a number of its own, the owner
-// keeps its chair (a client takes the loss of its seat for the end of its game), and a friend of
-// the finished room can follow it there.
-TEST_F(RoomLife, the_players_of_an_ended_room_go_on_to_another_room)
+// The table of a player's latest own status (3,102), 0xFFFF when it has none.
+std::uint16_t table_of(const HandPlayer& p)
+{
+    for (auto it = p.statuses.rbegin(); it != p.statuses.rend(); ++it) {
+        if (get32(it->payload, 0) == p.user_id)
+            return get16(it->payload, 4);
+    }
+    return 0xFFFF;
+}
+
+TEST_F(RoomLife, after_its_end_a_room_is_left_for_a_new_one_and_its_owner_moving_on_gives_it_up)
 {
     start_rooms(150ms);
-    const std::uint32_t ended = fill_room("oOnward");
+    fill_room("oMoveOn");
+    const std::uint16_t ended_table = table_of(players[0]);
     for (int hand = 1; hand <= 2; ++hand) {
         all_ready();
         ASSERT_TRUE(play_until(
             all(), [&] { return players[0].hands_ended >= hand; }, 60s));
     }
     ASSERT_TRUE(play_until(
-        all(), [&] { return count_of(players[1], 407) == 1; }, 10s));
+        all(), [&] { return count_of(players[3], 407) == 1; }, 10s));
 
-    // Each new seat is followed by the game option, which the room's state answers.
+    // A friend opens a room of its own: it leaves the ended one, which stays for its owner.
+    ASSERT_FALSE(players[1].peer->send(10, 402, create_request(0, 0x4008A)).is_error());
+    ASSERT_TRUE(play_until(
+        all(), [&] { return table_of(players[1]) != ended_table && players[1].chair == 0; }, 10s));
+    EXPECT_EQ(table_of(players[2]), ended_table) << "the others stay seated";
+
+    // The owner moves on too: the ended room goes, with its remaining players' seats, and the
+    // owner sits down in its new room (on whichever table is free, the old one among them).
+    const std::size_t seen = players[0].statuses.size();
     ASSERT_FALSE(players[0].peer->send(10, 402, create_request(0, 0x4008A)).is_error());
-    ASSERT_FALSE(players[0].peer->send(100, 1, game_option()).is_error());
-    auto room_of_last_info = [](const HandPlayer& p) {
-        const PeerMessage info = last_of(p, 405);
-        return info.payload.size() == 44u ? get32(info.payload, 11) : 0u;
-    };
     ASSERT_TRUE(play_until(
-        all(), [&] { return room_of_last_info(players[0]) != ended && room_of_last_info(players[0]) != 0; }, 10s))
-        << "the owner was refused as still in room " << ended;
-    const std::uint32_t next = room_of_last_info(players[0]);
-    EXPECT_EQ(players[0].chair, 0);
-
-    ASSERT_FALSE(players[1].peer->send(10, 404, join_request(next)).is_error());
-    ASSERT_FALSE(players[1].peer->send(100, 1, game_option()).is_error());
-    ASSERT_TRUE(play_until(
-        all(), [&] { return room_of_last_info(players[1]) == next; }, 10s));
-    EXPECT_NE(players[1].chair, 0xFFFF);
+        all(),
+        [&] {
+            return players[0].statuses.size() >= seen + 2 && players[0].chair == 0 && table_of(players[0]) != 0xFFFF
+                && players[2].chair == 0xFFFF && players[3].chair == 0xFFFF;
+        },
+        10s));
+    EXPECT_EQ(count_of(players[2], 407), 1u) << "no second summary for a room already over";
 }
 
 } // namespace gametest
