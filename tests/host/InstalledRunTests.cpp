@@ -1,8 +1,8 @@
 // The installed product, as a user meets it: `cmake --install` of this build into a fresh prefix,
 // then the programs started from a folder outside the source tree, with nothing but the prefix
-// to find their resources and settings in. kqmj-run starts the installed server, runs the headless
-// demonstration (a room played against the bots) and stops the server again; a second run finds
-// the same player in the same data folder.
+// to find their resources and settings in. kqmj-run starts the installed server, plays the headless
+// demonstration room against the bots and stops the server again; a second run finds the same
+// player in the same data folder.
 
 #include "Shell.h"
 
@@ -13,9 +13,7 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <regex>
-#include <sstream>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -63,12 +61,19 @@ protected:
     static inline fs::path s_prefix;
 };
 
-// A number the run printed in the probe's sign-in line ({"result":"user",...}).
-std::string user_value(const std::string& output, const std::string& name)
+// The player ID and room cards the demonstration's transcript says it signed in with.
+std::string user_id_in(const std::string& output)
 {
     std::smatch found;
-    const std::regex user("\\{\"result\":\"user\",.*\"" + name + "\":([0-9]+)");
-    return std::regex_search(output, found, user) ? found[1].str() : std::string();
+    static const std::regex user_id("signed in: .*, ID ([0-9]+),");
+    return std::regex_search(output, found, user_id) ? found[1].str() : std::string();
+}
+
+int room_cards_in(const std::string& output)
+{
+    std::smatch found;
+    static const std::regex cards("signed in: .*, room cards ([0-9]+)");
+    return std::regex_search(output, found, cards) ? std::stoi(found[1].str()) : -1;
 }
 
 } // namespace
@@ -96,42 +101,38 @@ TEST_F(InstalledRun, host_and_server_run_on_the_installed_pack_and_settings)
 
 TEST_F(InstalledRun, a_headless_run_plays_a_room_against_the_bots_and_a_second_run_finds_the_same_player)
 {
-    // The installed settings with bots that answer at once and rooms of two hands keep it short.
-    const fs::path config = s_root / "config";
-    fs::copy(s_prefix / "share/kqmj/config", config, fs::copy_options::recursive);
-    std::ifstream in(config / "game.json");
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string game
-        = std::regex_replace(text.str(), std::regex("\"bot_delay_ms\": *\\[[^\\]]*\\]"), "\"bot_delay_ms\": [ 0, 20 ]");
-    game = std::regex_replace(game, std::regex("\"hands\": *8,"), "\"hands\": 2,");
-    ASSERT_NE(game, text.str());
-    std::ofstream(config / "game.json", std::ios::trunc) << game;
-    const std::string settings = "KQMJ_CONFIG=" + quoted(config) + " KQMJ_BOTS=0";
+    // The installed settings with quick bots and rooms of one hand keep the two rooms short.
+    Outcome config = shell("bash " + quoted(fs::path(KQ_SOURCE_DIR) / "tools/fast-config.sh") + " "
+        + quoted(s_prefix / "share/kqmj/config") + " " + quoted(s_root / "config") + " 60 1");
+    ASSERT_EQ(config.status, 0) << config.output;
+    const std::string quick = "KQMJ_CONFIG=" + quoted(s_root / "config");
 
-    Outcome first = run_outside(quoted(bin("kqmj-run")), settings);
+    Outcome first = run_outside(quoted(bin("kqmj-run")), quick);
     ASSERT_EQ(first.status, 0) << first.output;
     std::smatch started;
     ASSERT_TRUE(std::regex_search(first.output, started, std::regex("kqmj-server \\(pid ([0-9]+)\\)"))) << first.output;
     // The server the run started is gone with it.
     EXPECT_NE(::kill(std::stoi(started[1].str()), 0), 0);
-    // The desktop identity of the installed wechat.json, registered with its nickname, played the
-    // room on the table screen to its final summary.
-    EXPECT_NE(first.output.find("\"nickname\":\"长沙麻将王\""), std::string::npos) << first.output;
-    EXPECT_NE(first.output.find("{\"result\":\"room-end\""), std::string::npos) << first.output;
-    EXPECT_NE(first.output.find("{\"result\":\"left\",\"hands\":2}"), std::string::npos) << first.output;
-    const std::string player = user_value(first.output, "userId");
+    // Signed in as the desktop identity of the installed wechat.json, with its nickname; the room
+    // is told hand by hand in words, to its end.
+    EXPECT_NE(first.output.find("signed in: 长沙麻将王"), std::string::npos) << first.output;
+    EXPECT_TRUE(std::regex_search(first.output, std::regex("hand 1: chair 0 deals; your tiles: (\\S+ ){12}\\S+\n")))
+        << first.output;
+    EXPECT_NE(first.output.find("hand 1 over: scores "), std::string::npos) << first.output;
+    EXPECT_TRUE(std::regex_search(first.output, std::regex("room [0-9]{6} over after 1 hands: totals ")))
+        << first.output;
+    const std::string player = user_id_in(first.output);
     ASSERT_FALSE(player.empty()) << first.output;
     EXPECT_TRUE(fs::exists(s_root / "data/logon.sqlite"));
     EXPECT_TRUE(fs::exists(s_root / "data/logs/server.log"));
+    EXPECT_TRUE(fs::exists(s_root / "data/logs/demo.jsonl"));
 
-    Outcome second = run_outside(quoted(bin("kqmj-run")), settings);
+    Outcome second = run_outside(quoted(bin("kqmj-run")), quick);
     ASSERT_EQ(second.status, 0) << second.output;
-    EXPECT_EQ(user_value(second.output, "userId"), player) << second.output;
+    EXPECT_EQ(user_id_in(second.output), player) << second.output;
     // The first room cost its owner one room card.
-    EXPECT_EQ(std::stoi(user_value(second.output, "insure")), std::stoi(user_value(first.output, "insure")) - 1)
-        << second.output;
-    // Nothing of either run is left in the data folder but the store and the last log.
+    EXPECT_EQ(room_cards_in(second.output), room_cards_in(first.output) - 1) << second.output;
+    // Nothing of either run is left in the data folder but the store and the last logs.
     EXPECT_TRUE(fs::is_empty(s_root / "data/runs"));
 }
 

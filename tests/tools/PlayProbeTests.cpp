@@ -5,6 +5,8 @@
 
 #include "tests/GameLib/Kernel/ScriptedGameServer.h"
 #include "tests/platform/PlatformTestSupport.h"
+#include "tests/tools/PlayProbeFixture.h"
+#include "tests/tools/ProbeLines.h"
 #include "tests/tools/ProgramRun.h"
 
 #include "GameLib/Game/Game/KQMJ/CMD_KQMJ.h"
@@ -23,177 +25,15 @@ namespace {
 
 using namespace std::chrono_literals;
 using platformtest::PlatformFixture;
+using tooltest::count;
+using tooltest::expect_a_consistent_room;
+using tooltest::last;
+using tooltest::Line;
+using tooltest::parse;
+using tooltest::PlayProbe;
 using tooltest::ProgramRun;
-
-// One parsed output line.
-struct Line {
-    std::string result;
-    rapidjson::Document json;
-    std::int64_t number(const char* name) const
-    {
-        return json.HasMember(name) && json[name].IsInt64() ? json[name].GetInt64() : -1;
-    }
-    std::string text(const char* name) const
-    {
-        return json.HasMember(name) && json[name].IsString() ? json[name].GetString() : std::string();
-    }
-    std::vector<std::int64_t> numbers(const char* name) const
-    {
-        std::vector<std::int64_t> values;
-        if (json.HasMember(name) && json[name].IsArray()) {
-            for (const auto& value : json[name].GetArray())
-                values.push_back(value.IsInt64() ? value.GetInt64() : -1);
-        }
-        return values;
-    }
-};
-
-std::vector<Line> parse(const std::vector<std::string>& lines)
-{
-    std::vector<Line> parsed;
-    for (const std::string& text : lines) {
-        Line line;
-        line.json.Parse(text.c_str());
-        EXPECT_TRUE(!line.json.HasParseError() && line.json.IsObject() && line.json.HasMember("result")) << text;
-        if (line.json.HasParseError() || !line.json.IsObject() || !line.json.HasMember("result"))
-            continue;
-        line.result = line.json["result"].GetString();
-        parsed.push_back(std::move(line));
-    }
-    return parsed;
-}
-
-std::size_t count(const std::vector<Line>& lines, const std::string& result)
-{
-    return static_cast<std::size_t>(
-        std::count_if(lines.begin(), lines.end(), [&](const Line& line) { return line.result == result; }));
-}
-
-const Line* last(const std::vector<Line>& lines, const std::string& result)
-{
-    for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
-        if (it->result == result)
-            return &*it;
-    }
-    return nullptr;
-}
-
-std::string read_file(const std::filesystem::path& path)
-{
-    std::error_code error;
-    const auto size = std::filesystem::file_size(path, error);
-    std::string text(error ? 0 : size, '\0');
-    std::ifstream(path, std::ios::binary).read(text.data(), static_cast<std::streamsize>(text.size()));
-    return text;
-}
-
-std::function<bool(const std::string&)> result_is(const std::string& result)
-{
-    const std::string wanted = "{\"result\":\"" + result + "\"";
-    return [wanted](const std::string& line) { return line.rfind(wanted, 0) == 0; };
-}
-
-// What a played room must show, whoever the player: every tapped discard came back from the
-// server as that seat's discard of that card, every pass or hu answered an offer, the room's
-// totals are the sum of its hands, and the player left at the end.
-void expect_a_consistent_room(const std::vector<Line>& lines, std::int64_t hands)
-{
-    EXPECT_EQ(count(lines, "deal"), static_cast<std::size_t>(hands));
-    EXPECT_EQ(count(lines, "hand-end"), static_cast<std::size_t>(hands));
-    std::vector<std::int64_t> sums(4, 0);
-    for (const Line& line : lines) {
-        if (line.result != "hand-end")
-            continue;
-        const std::vector<std::int64_t> scores = line.numbers("scores");
-        ASSERT_EQ(scores.size(), 4u);
-        for (std::size_t chair = 0; chair < 4; ++chair)
-            sums[chair] += scores[chair];
-    }
-    const Line* end = last(lines, "room-end");
-    ASSERT_NE(end, nullptr);
-    EXPECT_EQ(end->numbers("totals"), sums);
-    EXPECT_EQ(end->number("hands"), hands);
-
-    std::int64_t own_chair = -1;
-    bool offered = false;
-    std::size_t discards = 0;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const Line& line = lines[i];
-        if (line.result == "offer" || (line.result == "draw" && line.number("mask") > 0))
-            offered = true;
-        if (line.result != "action")
-            continue;
-        const std::string action = line.text("action");
-        if (action == "pass" || action == "hu" || action == "xiaohu") {
-            EXPECT_TRUE(offered) << "line " << i << ": " << action << " with nothing offered";
-            offered = false;
-        }
-        if (action != "discard")
-            continue;
-        ++discards;
-        // The server's answer names the seat and the card; nothing else of that seat comes between.
-        bool answered = false;
-        for (std::size_t k = i + 1; k < lines.size() && !answered; ++k) {
-            if (lines[k].result == "discard" && lines[k].number("card") == line.number("card")) {
-                answered = own_chair < 0 || lines[k].number("chair") == own_chair;
-                own_chair = lines[k].number("chair");
-            }
-            if (lines[k].result == "hand-end" || lines[k].result == "draw")
-                break;
-        }
-        EXPECT_TRUE(answered) << "line " << i << ": discard of " << line.number("card") << " not played";
-    }
-    EXPECT_GT(discards, 0u);
-    ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.back().result, "left");
-}
-
-class PlayProbe : public PlatformFixture {
-protected:
-    // The deployment's settings with fast bots and rooms of two hands (choice 0) or three (1).
-    std::filesystem::path quick_config()
-    {
-        std::filesystem::path config = folder / "config";
-        std::filesystem::create_directories(config);
-        for (const auto& entry : std::filesystem::directory_iterator(deployment_config()))
-            std::filesystem::copy(entry.path(), config / entry.path().filename(),
-                std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
-        std::string game = read_file(config / "game.json");
-        game = std::regex_replace(game, std::regex("\"bot_delay_ms\": *\\[[^\\]]*\\]"), "\"bot_delay_ms\": [ 0, 20 ]");
-        game = std::regex_replace(game, std::regex("\"hand_choices\": *\\[[^\\]]*\\]"),
-            "\"hand_choices\": [ { \"hands\": 2, \"room_cards\": 1 }, { \"hands\": 3, \"room_cards\": 1 } ]");
-        std::ofstream(config / "game.json", std::ios::trunc) << game;
-        return config;
-    }
-
-    // kqmj-server with its logon, game (private rooms) and bots after `bots` seconds.
-    void start_server(int bots)
-    {
-        config_dir = quick_config();
-        ASSERT_TRUE(server.start(std::string(KQ_SERVER_EXECUTABLE),
-            { "--config", config_dir.string(), "--data", (folder / "data").string(), "--logon-port", "0", "--game-port",
-                "0", "--game-type", "8", "--bots", std::to_string(bots), "--seed", "7" },
-            folder / "server.log"));
-        auto logon
-            = server.wait_for_line([](const std::string& line) { return line.rfind("listening logon ", 0) == 0; }, 30s);
-        ASSERT_TRUE(logon.has_value()) << read_file(folder / "server.log");
-        ASSERT_TRUE(
-            server.wait_for_line([](const std::string& line) { return line.rfind("listening game ", 0) == 0; }, 30s));
-        server_port = logon->substr(logon->rfind(':') + 1);
-    }
-
-    void start_probe(ProgramRun& probe, const std::string& name, std::vector<std::string> arguments)
-    {
-        std::vector<std::string> all { "play", "--address", "127.0.0.1", "--port", server_port, "--config",
-            config_dir.string(), "--timeout", "60" };
-        all.insert(all.end(), arguments.begin(), arguments.end());
-        ASSERT_TRUE(probe.start(KQ_PROBE_EXECUTABLE, all, folder / (name + ".log")));
-    }
-
-    ProgramRun server;
-    std::filesystem::path config_dir;
-    std::string server_port;
-};
+using tooltest::read_file;
+using tooltest::result_is;
 
 TEST_F(PlayProbe, a_created_room_is_played_against_the_bots_to_its_end)
 {

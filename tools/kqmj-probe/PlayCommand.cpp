@@ -28,6 +28,7 @@
 #include "engine/platform/InstallLayout.h"
 #include "engine/testing/FrameDriver.h"
 #include "tools/kqmj-probe/ProbeJson.h"
+#include "tools/kqmj-probe/ResourceFolders.h"
 #include "tools/kqmj-probe/TablePlayer.h"
 
 #include <algorithm>
@@ -47,25 +48,10 @@ using Clock = std::chrono::steady_clock;
 // game manager reconnects at once; a server that is restarting takes a few seconds).
 constexpr auto kReconnectPatience = std::chrono::seconds(30);
 
-// Resource folders: those given, then $KQMJ_RESOURCES, ./resources, the installed pack and the
-// source tree's pack next to the build folder (B/tools/kqmj-probe/kqmj-probe for a build folder B in the clone), those
-// that exist.
 void add_resource_folders(const std::vector<std::string>& given)
 {
-    std::vector<std::string> candidates = given;
-    if (const char* env = std::getenv("KQMJ_RESOURCES"); env && *env)
-        candidates.emplace_back(env);
-    candidates.emplace_back("resources");
-    if (auto share = engine::install::share_dir())
-        candidates.push_back((*share / "resources").string());
-    std::error_code error;
-    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (!error)
-        candidates.push_back((exe.parent_path() / "../../../../resources").lexically_normal().string());
-    for (const std::string& folder : candidates) {
-        if (std::filesystem::is_directory(folder, error))
-            engine::Files::shared().add_search_path(std::filesystem::absolute(folder, error).string() + "/");
-    }
+    for (const std::string& folder : resource_folders(given))
+        engine::Files::shared().add_search_path(folder + "/");
 }
 
 int fail(const std::string& reason)

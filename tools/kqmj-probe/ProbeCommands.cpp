@@ -1,4 +1,5 @@
 #include "tools/kqmj-probe/ProbeCommands.h"
+#include "tools/kqmj-probe/ReplayCommand.h"
 
 #include "GameLib/Game/Game/UserInfo.h"
 #include "GameLib/Game/Script/ScriptDataManager.h"
@@ -152,6 +153,8 @@ public:
             return game_logon();
         case Command::Play:
             return play();
+        case Command::Replay:
+            return run_replay(m_options, m_timeout);
         }
         return 1;
     }

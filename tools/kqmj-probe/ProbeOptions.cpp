@@ -104,6 +104,19 @@ void declare_play(CLI::App& command, ProbeOptions& options)
     command.add_option("--resources", options.resource_paths, "search DIR for resources first (repeatable)");
 }
 
+void declare_replay(CLI::App& command, ProbeOptions& options)
+{
+    command.add_option("--openid", options.openid, "openid of the OAuth stub's identity to sign in as")->required();
+    command.add_option("--room", options.replay_room, "the room to look back at (default: the first listed)")
+        ->check(CLI::Range(100000, 999999));
+    command.add_option("--hand", options.replay_hand, "the hand's place in the room, 1 = the first")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 1000));
+    command.add_option(
+        "--oauth", options.oauth_url, "the OAuth stub's address (default: wechat.json's oauth_base_url)");
+    command.add_option("--resources", options.resource_paths, "search DIR for resources first (repeatable)");
+}
+
 struct CommandEntry {
     const char* name;
     const char* about;
@@ -119,6 +132,8 @@ constexpr CommandEntry kCommands[] = {
         Command::GameLogon, declare_game_logon },
     { "play", "sign in, create or join a private room and play it to its end on the table screen", Command::Play,
         declare_play },
+    { "replay", "sign in through the logon screen, open the records and replay one hand on the table", Command::Replay,
+        declare_replay },
 };
 
 void declare_options(CLI::App& app, ProbeOptions& options)

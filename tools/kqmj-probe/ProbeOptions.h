@@ -8,6 +8,7 @@
 //   kqmj-probe game-logon --address A --port P --openid X [--type 0|8]
 //   kqmj-probe play    --address A --port P --openid X (--create [--rules HEX] [--hand-count 0|1] | --join ROOM)
 //                      [--resources DIR ...]
+//   kqmj-probe replay  --address A --port P --openid X [--room N] [--hand K] [--oauth URL] [--resources DIR ...]
 //
 // Every command also takes --timeout SECONDS (default 15), --config DIR (the deployment settings
 // folder: its cipher.json and logon.json; default: config in the working directory) and
@@ -26,7 +27,7 @@
 
 namespace kqprobe {
 
-enum class Command { Login, Profile, Notice, Records, GameLogon, Play };
+enum class Command { Login, Profile, Notice, Records, GameLogon, Play, Replay };
 
 struct ProbeOptions {
     // The create panel's rules when it opens (bits 1, 3, 7 and 18).
@@ -50,8 +51,13 @@ struct ProbeOptions {
     std::uint32_t rules { kDefaultRules };
     int hand_count { 0 };
     std::optional<int> join_room;
-    // play: resource folders searched before the default ones.
+    // play and replay: resource folders searched before the default ones.
     std::vector<std::string> resource_paths;
+    // replay: the room (unset: the first of the record list) and the hand's place in it (1 = the
+    // first); the OAuth stub's address when it is not the one in wechat.json.
+    std::optional<int> replay_room;
+    int replay_hand { 1 };
+    std::string oauth_url;
     int timeout_seconds { 15 };
     bool timeout_given { false };
     std::string config_dir { "config" };
