@@ -137,17 +137,20 @@ std::optional<int> RoomDemo::play()
     answer_prompts();
 
     const std::vector<OutCardInfo>& discards = self->getOutCards();
-    if (discards.size() < m_discards_told) // a new hand
-        m_discards_told = 0, m_turn_told_at.reset();
-    for (; m_discards_told < discards.size(); ++m_discards_told) {
-        say(m_out, "table: you discarded 0x%02x", discards[m_discards_told].nCardDarw);
+    if (discards.size() > m_discards_seen) {
+        say(m_out, "table: you discarded 0x%02x", discards.back().nCardDarw);
         m_sent = false;
-        if (m_own_discards > 0 && static_cast<int>(m_discards_told) + 1 >= m_own_discards) {
+        m_turn_told = false;
+        if (m_own_discards > 0 && ++m_discards_played >= m_own_discards) {
+            m_discards_seen = discards.size();
             m_step = Step::Settling;
             m_settle_frames = kSettleFrames;
             return std::nullopt;
         }
+    } else if (discards.empty() && m_discards_seen > 0) {
+        m_turn_told = false; // a new hand
     }
+    m_discards_seen = discards.size();
 
     const bool hand_over = shown(table, "GameJieSuanNode");
     if (hand_over && !m_hand_over_told)
@@ -158,8 +161,8 @@ std::optional<int> RoomDemo::play()
 
     if (!local_turn())
         return std::nullopt;
-    if (m_turn_told_at != discards.size()) {
-        m_turn_told_at = discards.size();
+    if (!m_turn_told) {
+        m_turn_told = true;
         m_sent = false;
         say(m_out, "table: your turn: %d cards, drew 0x%02x", self->getHandCount(), self->getNewInCard());
     }
@@ -169,8 +172,17 @@ std::optional<int> RoomDemo::play()
         std::vector<engine::Node*> cards = self->handCardNodes();
         if (cards.empty())
             return std::nullopt;
-        const bool raised = cards.back()->position_y() == KQMJPlayer::kCardRaisedY;
-        touch_widget(cards.back());
+        // The drawn card is found by its value: the banker's first card of a hand is dealt into
+        // the sorted hand, so the last node is not always the one drawn.
+        engine::Node* card = cards.back();
+        for (auto it = cards.rbegin(); it != cards.rend(); ++it) {
+            if (self->getTouchCardVlaue(*it) == self->getNewInCard()) {
+                card = *it;
+                break;
+            }
+        }
+        const bool raised = card->position_y() == KQMJPlayer::kCardRaisedY;
+        touch_widget(card);
         m_sent = raised;
         m_frames_since_sent = 0;
     } else if (m_own_discards > 0 && ++m_frames_since_sent > kPatienceFrames) {

@@ -47,8 +47,11 @@ private:
     bool m_room_told { false };
     // The local seat's discards already told, and the discard count at the turn last announced
     // (a turn is announced once; the next one starts with the next discard).
-    std::size_t m_discards_told { 0 };
-    std::optional<std::size_t> m_turn_told_at;
+    // Discards on the table's row when last looked at: another seat's claim takes the newest one
+    // away again, so the row shrinking is not a new hand.
+    std::size_t m_discards_seen { 0 };
+    int m_discards_played { 0 }; // own discards of this run
+    bool m_turn_told { false }; // this turn was announced; it ends with the turn's discard
     bool m_sent { false }; // the drawn card of this turn was played, its discard not yet shown
     int m_frames_since_sent { 0 };
     bool m_hand_over_told { false };
