@@ -5,6 +5,7 @@
 #include "server/logon/peer/LogonTestPeer.h"
 
 #include <algorithm>
+#include <thread>
 
 namespace kqsrv::game {
 
@@ -110,6 +111,8 @@ TableOutcome play_table(const TablePlan& plan)
         auto request = bot->on_message(m.sub, m.payload);
         if (!request)
             continue;
+        if (plan.think.count() > 0)
+            std::this_thread::sleep_for(plan.think); // a player's pace, not a wait for anything
         bool timed = request->sub == KQMJ::SUB_C_OUT_CARD
             || (request->sub == KQMJ::SUB_C_OPERATE_CARD && request->payload.size() == 6
                 && kqwire::read_u32le(request->payload.data() + 1) != 0);

@@ -23,6 +23,8 @@ struct TablePlan {
     // Stop after this many hands (0: no count), or at the first hand's end past `until`.
     int hands { 0 };
     std::optional<std::chrono::steady_clock::time_point> until;
+    // How long the player thinks before each answer (0: it answers at once).
+    std::chrono::milliseconds think { 0 };
     // How long the player waits for any message before it calls the link dead.
     std::chrono::milliseconds patience { std::chrono::seconds(60) };
 };

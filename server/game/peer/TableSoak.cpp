@@ -75,6 +75,7 @@ SoakFigures run_soak(const SoakPlan& plan)
             table.user_id = id;
             table.password = kPassword;
             table.until = started + plan.duration;
+            table.think = plan.think;
             TableOutcome outcome = play_table(table);
             std::lock_guard lock(mutex);
             outcomes.push_back(std::move(outcome));

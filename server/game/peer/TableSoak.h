@@ -25,6 +25,7 @@ struct SoakPlan {
     int rooms { 20 };
     std::chrono::milliseconds duration { std::chrono::seconds(30) };
     std::optional<unsigned> write_loops; // none: game.json's
+    std::chrono::milliseconds think { 0 }; // each player's pause before an answer (0: full speed)
     // Called about once a second with the seconds since the start and the server's resident KiB.
     std::function<void(double, long)> on_sample;
 };
