@@ -75,7 +75,9 @@ void LoopTimers::run()
         }
         auto first = m_due.begin();
         if (std::chrono::steady_clock::now() < first->first) {
-            m_changed.wait_until(lock, first->first);
+            // A copy: a cancel may free the entry while this thread waits.
+            auto when = first->first;
+            m_changed.wait_until(lock, when);
             continue;
         }
         Id id = first->second;
