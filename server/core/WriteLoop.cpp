@@ -149,9 +149,10 @@ void WriteLoop::run()
                     carry_out(command);
                 continue;
             }
-            auto it = m_connections.find(event.data.u64);
+            SessionId id = event.data.u64; // a copy: epoll_event is packed, its u64 unaligned
+            auto it = m_connections.find(id);
             if (it != m_connections.end())
-                write(it->first, it->second);
+                write(id, it->second);
         }
         if (m_lingering > 0)
             expire_lingering(std::chrono::steady_clock::now());
