@@ -21,6 +21,7 @@ struct ServerOptions {
     std::optional<int> game_type; // --game-type 0|8 (default: config/game.json)
     std::optional<std::string> game_variant; // --game-variant hongzhong|changsha (default: config/game.json)
     std::optional<int> bots; // --bots SECONDS: server bots fill a private room's empty chairs (off)
+    std::optional<unsigned> write_loops; // --write-loops N: the game part's socket threads (game.json)
     std::optional<std::uint64_t> seed; // --seed N: reproducible walls (default: the system's random source)
     std::string tls_certificate; // --tls-cert FILE (default <config>/tls/oauth.crt)
     std::string tls_key; // --tls-key FILE (default <config>/tls/oauth.key)

@@ -99,6 +99,7 @@ int main(int argc, char** argv)
         launch.seed = options.seed;
         if (options.game_variant)
             launch.variant = kqsrv::game::parse_variant(*options.game_variant);
+        launch.write_loops = options.write_loops;
         launch.store = store;
         launch.tables = tables;
         auto started = kqsrv::game::launch_game_server(launch);

@@ -1,5 +1,7 @@
 #include "server/game/GameConfig.h"
 
+#include "server/core/Server.h"
+
 #include <fstream>
 #include <limits>
 #include <rapidjson/document.h>
@@ -94,6 +96,7 @@ engine::Result<GameSettings> parse_game_settings(std::string_view json, std::str
     // The client keeps at most 100 chairs per table; the game itself is for four.
     TRY(read_integer(root, "chair_count", settings.chair_count, 2, 100, origin));
     TRY(read_integer(root, "hash_threads", settings.hash_threads, 1, 64, origin));
+    TRY(read_integer(root, "write_loops", settings.write_loops, 0, kMaxWriteLoops, origin));
     TRY(read_integer(root, "talk_burst", settings.talk_burst, 1, 100, origin));
     TRY(read_integer(root, "talk_per_minute", settings.talk_per_minute, 1, 600, origin));
     // The client closes a link that is quiet for 15 s.

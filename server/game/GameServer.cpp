@@ -53,6 +53,7 @@ engine::Result<std::unique_ptr<GameServer>> GameServer::create(
         network.name = "game";
     network.heartbeat_interval = settings.heartbeat_interval;
     network.silence_timeout = settings.silence_timeout;
+    network.write_loops = settings.write_loops;
     auto server = TRY(Server::create(std::move(network)));
     std::unique_ptr<GameServer> game(
         new GameServer(std::move(settings), std::move(store), std::move(server), std::move(games)));
@@ -159,8 +160,11 @@ void GameServer::register_handlers()
     };
     for (const Route& route : routes) {
         Method method = route.method;
-        m_server->on(route.main, route.sub,
-            [this, method](Session& session, const Packet& packet) { return (this->*method)(session, packet); });
+        m_server->on(route.main, route.sub, [this, method](Session& session, const Packet& packet) {
+            bool accepted = (this->*method)(session, packet);
+            follow_table(session);
+            return accepted;
+        });
     }
     m_server->on_unhandled([this](Session& session, const Packet& packet) {
         if (packet.main == cmd::kMainGame)
@@ -169,6 +173,17 @@ void GameServer::register_handlers()
     });
     m_server->on_open([this](Session& session) { m_links.try_emplace(session.id()); });
     m_server->on_close([this](Session& session) { on_closed(session); });
+}
+
+void GameServer::follow_table(Session& session)
+{
+    // A table's players share a write loop: what one turn sends them goes out in order.
+    Link* link = in_service(session);
+    if (!link)
+        return;
+    auto place = m_room.place_of(link->user_id);
+    if (place && place->table != kNoTable)
+        session.set_write_group(static_cast<std::uint64_t>(place->table) + 1);
 }
 
 GameServer::Link* GameServer::find_link(SessionId id)
