@@ -14,8 +14,10 @@
 #include "Scene/KQSetScence.h"
 #include "Scene/NoticeMsg.h"
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -286,11 +288,26 @@ TEST_F(HomeTest, a_long_wechat_nickname_becomes_its_first_six_characters_on_the_
     start_wechat("player3"); // "Bird Caller"
     launch();
     sign_in_by_button();
-    auto found = store->find_account(weixin_account::account_name("oKQMJ0000000000000000000003").substr(0, 31));
+    auto found = store->find_account(weixin_account::account_name("oKQMJ30000000000000000000003").substr(0, 31));
     ASSERT_FALSE(found.is_error());
     ASSERT_TRUE(found.value().has_value());
     EXPECT_EQ(found.value()->nickname, "Bird C");
     EXPECT_EQ(WidgetFun::getText(&home(), "HomeName"), "Bird C");
+}
+
+// The logon request keeps only the first 31 bytes of "WeiXin" + open id, so identities whose
+// open ids differ only further on would all sign in as one player.
+TEST(ShippedIdentities, each_signs_in_as_a_player_of_its_own)
+{
+    auto config = kqsrv::OAuthStubConfig::load(StubFixture::shipped_config());
+    ASSERT_FALSE(config.is_error()) << config.error().message;
+    std::set<std::string> accounts;
+    for (const auto& identity : config.value().identities) {
+        const CMD_GP_LogonAccounts request = weixin_account::logon_request(identity.openid, "x");
+        accounts.insert(std::string(request.accounts, strnlen(request.accounts, sizeof request.accounts)));
+    }
+    EXPECT_GE(config.value().identities.size(), 4u);
+    EXPECT_EQ(accounts.size(), config.value().identities.size());
 }
 
 TEST_F(HomeTest, a_newer_server_version_opens_the_download_page_after_sign_in_and_on_return)

@@ -174,8 +174,8 @@ TEST_F(HeadImages, at_most_one_response_is_decoded_per_frame)
 {
     engine::Node* a = node(ImagicNodeKind::Sprite);
     engine::Node* b = node(ImagicNodeKind::Sprite);
-    manager().addDown(a, head_url("oKQMJ0000000000000000000002"), 2, true);
-    manager().addDown(b, head_url("oKQMJ0000000000000000000003"), 3, true);
+    manager().addDown(a, head_url("oKQMJ20000000000000000000002"), 2, true);
+    manager().addDown(b, head_url("oKQMJ30000000000000000000003"), 3, true);
     ASSERT_TRUE(wait_for_responses(2));
     frame();
     EXPECT_EQ(calls.size(), 1u);

@@ -129,7 +129,7 @@ TEST_F(WeChatSignIn, signs_in_over_https_with_the_configured_ca)
     ASSERT_EQ(sink.successes.size(), 1u);
     EXPECT_EQ(sink.successes[0].nickname, "红中高手");
     EXPECT_EQ(sink.successes[0].sex, 0) << "WeChat's sex 2";
-    EXPECT_EQ(sink.successes[0].headimgurl, stub.https_root() + "/headimg/oKQMJ0000000000000000000002/0");
+    EXPECT_EQ(sink.successes[0].headimgurl, stub.https_root() + "/headimg/oKQMJ20000000000000000000002/0");
 }
 
 TEST_F(WeChatSignIn, an_untrusted_certificate_stops_the_sign_in_before_any_secret_leaves)

@@ -17,10 +17,10 @@ using tooltest::ProgramRun;
 using tooltest::read_file;
 using tooltest::result_is;
 
-// The players are the OAuth stub's four identities (the replay signs in through the logon screen
-// as one of them), with openids of their own: the shipped ones differ only in their last
-// character, which the 32-byte account field ("WeiXin" + openid) cuts off.
-constexpr std::array<const char*, 4> kPlayers { "oE2EPlayer1", "oE2EPlayer2", "oE2EPlayer3", "oE2EPlayer4" };
+// The players are the OAuth stub's four shipped identities (the replay signs in through the
+// logon screen as one of them).
+constexpr std::array<const char*, 4> kPlayers { "oKQMJ0000000000000000000001", "oKQMJ20000000000000000000002",
+    "oKQMJ30000000000000000000003", "oKQMJ40000000000000000000004" };
 
 // What every seat sees of a hand, in order: the seat of each draw (another seat's card is
 // hidden), each discard, claim and win.
@@ -71,18 +71,6 @@ const Line* first_of(const std::vector<const Line*>& lines, const std::string& r
 
 class EndToEnd : public tooltest::PlayProbe {
 protected:
-    void adjust_config(const std::filesystem::path& config) override
-    {
-        std::string wechat = read_file(config / "wechat.json");
-        for (std::size_t i = 0; i < kPlayers.size(); ++i) {
-            const std::string shipped = "\"oKQMJ000000000000000000000" + std::to_string(i + 1) + "\"";
-            const std::size_t at = wechat.find(shipped);
-            ASSERT_NE(at, std::string::npos) << shipped;
-            wechat.replace(at, shipped.size(), "\"" + std::string(kPlayers[i]) + "\"");
-        }
-        std::ofstream(config / "wechat.json", std::ios::trunc) << wechat;
-    }
-
     // `player` looks back at hand `hand` of `room` through the records screen.
     std::vector<Line> replay(const char* player, std::int64_t room, int hand)
     {

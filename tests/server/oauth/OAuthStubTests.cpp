@@ -58,8 +58,8 @@ TEST_F(OAuthStub, code_becomes_a_token_and_the_token_a_profile)
     ASSERT_TRUE(token.IsObject());
     ASSERT_EQ(errcode_of(token), 0);
     EXPECT_EQ(token["expires_in"].GetInt(), 7200);
-    EXPECT_STREQ(token["openid"].GetString(), "oKQMJ0000000000000000000002");
-    EXPECT_STREQ(token["unionid"].GetString(), "uKQMJ0000000000000000000002");
+    EXPECT_STREQ(token["openid"].GetString(), "oKQMJ20000000000000000000002");
+    EXPECT_STREQ(token["unionid"].GetString(), "uKQMJ20000000000000000000002");
     EXPECT_STREQ(token["scope"].GetString(), "snsapi_userinfo");
     EXPECT_FALSE(std::string(token["refresh_token"].GetString()).empty());
 
@@ -70,7 +70,7 @@ TEST_F(OAuthStub, code_becomes_a_token_and_the_token_a_profile)
     EXPECT_EQ(profile["sex"].GetInt(), 2);
     EXPECT_STREQ(profile["city"].GetString(), "Zhuzhou");
     EXPECT_EQ(std::string(profile["headimgurl"].GetString()),
-              stub.http_root() + "/headimg/oKQMJ0000000000000000000002/0");
+              stub.http_root() + "/headimg/oKQMJ20000000000000000000002/0");
 }
 
 TEST_F(OAuthStub, refusals_carry_wechat_error_codes)
@@ -94,7 +94,7 @@ TEST_F(OAuthStub, expired_and_foreign_tokens_are_refused)
     auto token = json_of(exchange(authorise(), stub.config().app_secret));
     std::string access = token["access_token"].GetString();
     EXPECT_EQ(errcode_of(json_of(client->Get("/sns/userinfo?access_token=" + access +
-                                             "&openid=oKQMJ0000000000000000000002"))),
+                                             "&openid=oKQMJ20000000000000000000002"))),
               40003)
         << "a token only reads its own identity";
     stub.server->expire_all_tokens();
@@ -110,7 +110,7 @@ TEST_F(OAuthStub, head_images_are_pngs_in_wechat_sizes)
         int pixels;
     };
     for (Case c : { Case { "0", 640 }, Case { "132", 132 }, Case { "46", 46 } }) {
-        auto reply = client->Get(std::string("/headimg/oKQMJ0000000000000000000003/") + c.size);
+        auto reply = client->Get(std::string("/headimg/oKQMJ30000000000000000000003/") + c.size);
         ASSERT_TRUE(reply);
         EXPECT_EQ(reply->status, 200);
         EXPECT_EQ(reply->get_header_value("Content-Type"), "image/png");
@@ -122,7 +122,7 @@ TEST_F(OAuthStub, head_images_are_pngs_in_wechat_sizes)
         EXPECT_EQ(w, c.pixels);
         EXPECT_EQ(h, c.pixels);
     }
-    EXPECT_EQ(client->Get("/headimg/oKQMJ0000000000000000000003/133")->status, 404);
+    EXPECT_EQ(client->Get("/headimg/oKQMJ30000000000000000000003/133")->status, 404);
     EXPECT_EQ(client->Get("/headimg/oUnknown/132")->status, 404);
     EXPECT_EQ(stub.server->request_count("/headimg/"), 5u);
 }
