@@ -498,6 +498,8 @@ void Server::flush_scheduled()
 
 void Server::flush_session(Session& session)
 {
+    if (m_before_sending && session.m_out_sent < session.m_out.size())
+        m_before_sending();
     if (session.m_fd < 0) {
         update_interest(session); // a detached session drops what it is sent
         return;

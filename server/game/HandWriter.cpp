@@ -10,15 +10,43 @@ HandWriter::HandWriter(std::shared_ptr<LogonStore> store, std::uint16_t server_i
 {
 }
 
-void HandWriter::keep(std::uint16_t table, const std::vector<std::uint8_t>& log)
+HandWriter::~HandWriter()
 {
-    if (auto kept = m_store->keep_running_hand({ m_server_id, table, log }); kept.is_error())
-        engine::log_format(engine::LogLevel::Error, "GAME: table %u: the running hand was not kept: %s", table,
+    commit();
+}
+
+void HandWriter::keep(std::uint16_t table, std::vector<std::uint8_t> log)
+{
+    std::lock_guard lock(m_mutex);
+    m_staged[table] = std::move(log);
+}
+
+void HandWriter::commit()
+{
+    std::vector<RunningHand> hands;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_staged.empty())
+            return;
+        hands.reserve(m_staged.size());
+        for (auto& [table, log] : m_staged)
+            hands.push_back({ m_server_id, table, std::move(log) });
+        m_staged.clear();
+    }
+    if (auto kept = m_store->keep_running_hands(hands); kept.is_error())
+        engine::log_format(engine::LogLevel::Error, "GAME: %zu running hands were not kept: %s", hands.size(),
             kept.error().message.c_str());
+}
+
+void HandWriter::forget(std::uint16_t table)
+{
+    std::lock_guard lock(m_mutex);
+    m_staged.erase(table);
 }
 
 void HandWriter::drop(std::uint16_t table)
 {
+    forget(table);
     if (auto dropped = m_store->drop_running_hand(m_server_id, table); dropped.is_error())
         engine::log_format(engine::LogLevel::Error, "GAME: table %u: the running hand was not removed: %s", table,
             dropped.error().message.c_str());
@@ -26,6 +54,7 @@ void HandWriter::drop(std::uint16_t table)
 
 void HandWriter::write(std::uint16_t table, const FinishedRoom& hand)
 {
+    forget(table);
     auto stored = m_store->store_room_hand(hand, RunningHand { m_server_id, table, {} });
     if (stored.is_error())
         engine::log_format(engine::LogLevel::Error, "GAME: table %u: the hand was not stored: %s", table,

@@ -47,6 +47,7 @@ tagRecordTime record_time_now()
 
 TableService::TableService(const GameSettings& settings, Server& server, std::shared_ptr<LogonStore> store)
     : m_settings(settings)
+    , m_server(server)
     , m_writer(std::make_unique<HandWriter>(std::move(store), settings.server_id))
     , m_timers(std::make_unique<LoopTimers>([&server](std::function<void()> f) { server.post(std::move(f)); }))
     , m_hooks(std::make_shared<TableHooks>())
@@ -59,8 +60,9 @@ TableService::TableService(const GameSettings& settings, Server& server, std::sh
     m_hooks->timers = m_timers.get();
     m_hooks->play = settings.play;
     m_hooks->next_seed = [this] { return static_cast<std::uint32_t>(m_walls()); };
-    // Committed here, on the loop, before the step's messages go out: what a player has seen is
-    // what a restarted server resumes from.
+    // Staged here, on the loop, and committed before the step's messages go out: what a player
+    // has seen is what a restarted server resumes from.
+    m_server.before_sending([this] { m_writer->commit(); });
     m_hooks->progress = [this](std::uint16_t table, const kqmj::rules::ActionLog& log) {
         m_writer->keep(table, kqmj::rules::encode_action_log(log));
     };
@@ -69,6 +71,7 @@ TableService::TableService(const GameSettings& settings, Server& server, std::sh
 
 TableService::~TableService()
 {
+    m_server.before_sending(nullptr);
     m_bots.clear();
     m_timers.reset(); // its thread posts nothing more
 }

@@ -60,6 +60,7 @@ private:
         const kqmj::rules::HandResult& result);
 
     GameSettings m_settings;
+    Server& m_server;
     std::unique_ptr<HandWriter> m_writer;
     std::unique_ptr<LoopTimers> m_timers;
     std::shared_ptr<TableHooks> m_hooks;

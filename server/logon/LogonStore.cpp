@@ -444,6 +444,18 @@ engine::Result<void> LogonStore::keep_running_hand(const RunningHand& hand)
     return statement.bind(1, hand.server_id).bind(2, hand.table).bind_blob(3, hand.log).bind(4, now_seconds()).run();
 }
 
+engine::Result<void> LogonStore::keep_running_hands(std::span<const RunningHand> hands)
+{
+    std::lock_guard lock(m_mutex);
+    auto transaction = TRY(sql::Transaction::begin(*m_database));
+    for (const RunningHand& hand : hands) {
+        auto statement = TRY(m_database->prepare(
+            "INSERT OR REPLACE INTO running_hands (server_id, table_no, log, kept_at) VALUES (?1, ?2, ?3, ?4)"));
+        TRY(statement.bind(1, hand.server_id).bind(2, hand.table).bind_blob(3, hand.log).bind(4, now_seconds()).run());
+    }
+    return transaction.commit();
+}
+
 engine::Result<void> LogonStore::drop_running_hand_nolock(std::uint16_t server_id, std::uint16_t table)
 {
     auto statement = TRY(m_database->prepare("DELETE FROM running_hands WHERE server_id = ?1 AND table_no = ?2"));

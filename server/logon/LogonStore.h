@@ -18,6 +18,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -171,6 +172,8 @@ public:
     // the record id.
     engine::Result<int> store_room_hand(const FinishedRoom& room, std::optional<RunningHand> ended = {});
     engine::Result<void> keep_running_hand(const RunningHand& hand);
+    // Several running hands in one transaction (all or none).
+    engine::Result<void> keep_running_hands(std::span<const RunningHand> hands);
     engine::Result<void> drop_running_hand(std::uint16_t server_id, std::uint16_t table);
     engine::Result<std::vector<RunningHand>> running_hands(std::uint16_t server_id);
     // Takes `cards` room cards (the insure value) from the account in one statement, so two rooms
