@@ -9,7 +9,8 @@
 // nothing else changes.
 //
 // A room ends after its last hand (the players stay seated, and the owner may play again) or by a
-// dismiss vote (everyone is unseated). Rooms live in memory for now: a restarted server has none.
+// dismiss vote (everyone is unseated). Each open room is kept in the store and restored by a
+// restarted server (ROOMS.md).
 //
 // Loop thread only.
 
