@@ -52,10 +52,10 @@ void HandWriter::drop(std::uint16_t table)
             dropped.error().message.c_str());
 }
 
-void HandWriter::write(std::uint16_t table, const FinishedRoom& hand)
+void HandWriter::write(std::uint16_t table, const FinishedRoom& hand, std::optional<KeptPrivateRoom> room_state)
 {
     forget(table);
-    auto stored = m_store->store_room_hand(hand, RunningHand { m_server_id, table, {} });
+    auto stored = m_store->store_room_hand(hand, RunningHand { m_server_id, table, {} }, std::move(room_state));
     if (stored.is_error())
         engine::log_format(engine::LogLevel::Error, "GAME: table %u: the hand was not stored: %s", table,
             stored.error().message.c_str());

@@ -34,8 +34,9 @@ public:
     void keep(std::uint16_t table, std::vector<std::uint8_t> log);
     // Writes every staged running hand in one transaction; nothing to do when none is staged.
     void commit();
-    // The hand of `table` has ended: its record replaces its running hand.
-    void write(std::uint16_t table, const FinishedRoom& hand);
+    // The hand of `table` has ended: its record replaces its running hand, and a private room's
+    // state after the hand (`room_state`) is kept in the same transaction.
+    void write(std::uint16_t table, const FinishedRoom& hand, std::optional<KeptPrivateRoom> room_state = {});
     // The hand of `table` was dropped unscored.
     void drop(std::uint16_t table);
 

@@ -75,6 +75,9 @@ public:
         std::span<const std::array<std::uint8_t, 8>> statistics);
     // From the room once the hand is over and its players are seated again.
     void hand_over(std::uint16_t table);
+    // After hand_scored(): the held room's state for the store as hand_over() will keep it, to be
+    // written with the hand's record. None when no room holds the table.
+    std::optional<Bytes> state_after_hand(std::uint16_t table);
 
     // At start: the rooms kept in the store. `player_of` gives a member's record (none: the account
     // is gone, and its chair stays empty). A room that does not decode, or whose table is taken, is

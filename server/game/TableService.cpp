@@ -221,7 +221,12 @@ void TableService::write_hand(std::uint16_t table, const std::array<std::uint32_
     KQMJGameRecord record = kqmj::rules::game_record(result.replay, replay_players);
     record.StreamValue(hand.replay, true);
     room.hands.push_back(std::move(hand));
-    m_writer->write(table, room);
+    std::optional<KeptPrivateRoom> state;
+    if (held) {
+        if (auto bytes = m_private->state_after_hand(table))
+            state = KeptPrivateRoom { m_settings.server_id, held->number, std::move(*bytes) };
+    }
+    m_writer->write(table, room, std::move(state));
 }
 
 } // namespace kqsrv::game
