@@ -127,14 +127,6 @@ void aim(fuzzsplit::Message& message)
     message.size = size;
 }
 
-std::uint32_t u32(fuzzsplit::Reader& input)
-{
-    std::uint32_t value = 0;
-    for (int i = 0; i < 4; ++i)
-        value |= static_cast<std::uint32_t>(input.byte()) << (8 * i);
-    return value;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -143,7 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Screen& s = screen();
     fuzzsplit::Reader input(data, size);
     const std::uint8_t flags = input.byte();
-    s.table->setOptionRule(u32(input));
+    s.table->setOptionRule(input.u32());
 
     CGlobalUserInfo::GetInstance()->ResetUserData();
     CGlobalUserInfo::GetInstance()->GetGlobalUserData()->dwUserID = kMe;

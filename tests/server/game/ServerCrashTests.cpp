@@ -20,21 +20,6 @@ using servertest::ServerProcess;
 
 constexpr std::uint64_t kSeed = 7;
 
-Bytes create_request(std::uint8_t choice, std::uint32_t rules)
-{
-    Bytes bytes(39, 0);
-    bytes[1] = choice;
-    put32(bytes, 3, rules);
-    return bytes;
-}
-
-Bytes join_request(std::uint32_t number)
-{
-    Bytes bytes(4, 0);
-    put32(bytes, 0, number);
-    return bytes;
-}
-
 // What a run ends with, for comparing a crashed run with a quiet one.
 struct Ending {
     std::vector<Bytes> game_ends; // (200, SUB_S_GAME_END) as each client received it
