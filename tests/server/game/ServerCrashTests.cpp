@@ -7,6 +7,10 @@
 #include "tests/server/game/HandPlayer.h"
 #include "tests/server/support/ServerProcess.h"
 
+#include "server/game/rules/ActionLogCodec.h"
+#include "server/game/rules/Table.h"
+
+#include <cstring>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -137,6 +141,7 @@ protected:
                     all(players), [&] { return players[0].count(KQMJ::SUB_S_OUT_CARD) >= *kill_at; }, 20s));
                 EXPECT_EQ(players[0].hands_ended, 0) << "killed after the hand had ended";
                 EXPECT_EQ(server.signal_and_wait(SIGKILL), 128 + SIGKILL);
+                expect_kept_what_was_seen(data, players);
                 start(server, data, bots);
                 for (HandPlayer& p : players) {
                     p.peer = log_on(p);
@@ -186,6 +191,40 @@ protected:
         ending.scores = room.value()->hands[0].scores;
         ending.replay.assign(room.value()->hands[0].replay.begin(), room.value()->hands[0].replay.end());
         return ending;
+    }
+
+    // Between the kill and the restart: every discard a player has been told of is in the kept
+    // hand (one more may be: applied and kept, but killed before it was sent).
+    void expect_kept_what_was_seen(const std::filesystem::path& data, std::vector<HandPlayer>& players)
+    {
+        for (HandPlayer& p : players) {
+            // What the server sent before it died is read to the link's end (which comes at once).
+            p.answers = false;
+            for (auto message = p.peer->receive(1s); !message.is_error(); message = p.peer->receive(1s))
+                p.take(message.value());
+            p.answers = true;
+        }
+        const std::size_t seen = players[0].count(KQMJ::SUB_S_OUT_CARD);
+        auto store = kqsrv::LogonStore::open(data, 1);
+        ASSERT_FALSE(store.is_error());
+        auto running = store.value()->running_hands(1);
+        ASSERT_TRUE(!running.is_error() && running.value().size() == 1) << "one running hand is kept";
+        auto log = kqmj::rules::decode_action_log(running.value()[0].log);
+        ASSERT_TRUE(log);
+        auto table = kqmj::rules::Table::rebuild(*log);
+        ASSERT_TRUE(table);
+        CMD_S_StatusPlay scene {};
+        std::vector<std::uint8_t> bytes = table->status_play(0);
+        ASSERT_EQ(bytes.size(), sizeof scene);
+        std::memcpy(&scene, bytes.data(), sizeof scene);
+        std::size_t kept = 0; // discards still lying, and those claimed into a group
+        for (std::uint16_t c = 0; c < 4; ++c) {
+            kept += scene.discardCount[c];
+            for (std::uint8_t w = 0; w < scene.weaveCount[c] && w < 4; ++w)
+                kept += scene.weaves[c][w].provideChair != c ? 1 : 0;
+        }
+        EXPECT_GE(kept, seen) << "the kept hand is behind what the players saw";
+        EXPECT_LE(kept, seen + 1);
     }
 
     static std::vector<HandPlayer*> all(std::vector<HandPlayer>& players)
