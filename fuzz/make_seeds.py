@@ -81,3 +81,30 @@ write("table_rules_fuzzer", {
     "changsha": bytes([0x05]) + struct.pack("<II", 0, 7) + bots,
     "refused_discard": bytes([0x00]) + struct.pack("<II", 0, 3) + bytes([0x01]) + struct.pack("<HH", 1, 1) + b"\x11" + bots,
 })
+
+# The table screen and the game scene base (TableSceneFuzzer.cpp): a flag byte (0-3 others,
+# ready, a frame per message), the option rule word, then records whose sub command picks a
+# known one by index; bit 14 sizes the payload to its record (zeros after what is given).
+SIZED = 0x4000
+TABLE = [200, 200, 200, 100]
+GAME_SUBS = [100, 101, 111, 102, 103, 104, 105, 106, 113, 107, 108, 110, 112, 114, 300, 120, 121]
+t = lambda sub, payload: record(TABLE, 200, SIZED | GAME_SUBS.index(sub), payload)
+hand = bytes([0x01, 0x02, 0x03, 0x07, 0x07, 0x13, 0x14, 0x15, 0x22, 0x23, 0x24, 0x29, 0x35])
+start = bytes(4) + struct.pack("<HHI", 0, 0, 0) + hand + bytes(43) + bytes([55, 0])
+write("table_scene_fuzzer", {
+    "hand": bytes([7]) + struct.pack("<I", 1 << 9) + t(100, start)
+    + t(102, bytes(1) + bytes([0x29]) + struct.pack("<IHB", 0, 0, 0))
+    + t(101, struct.pack("<HB", 0, 0x29)) + t(104, struct.pack("<IB", 0x08, 0x29))
+    + t(105, struct.pack("<HHIB", 1, 0, 0x08, 0x29)) + t(106, b""),
+    "restore": bytes([3]) + struct.pack("<I", 0) + record(TABLE, 100, SIZED | 0, b"\x64\x00")
+    + record(TABLE, 100, SIZED | 1, bytes(8) + struct.pack("<HHBIB", 0, 0, 0, 0, 50) + bytes(246) + bytes([13]) + hand),
+    "free": bytes([1]) + struct.pack("<I", 0) + record(TABLE, 100, SIZED | 1, b""),
+})
+BASE = [10, 100, 3]
+b = lambda main, index, name: record(BASE, main, index, game[name])
+write("game_base_fuzzer", {
+    "room": bytes([3]) + struct.pack("<I", 0) + b(10, 2, "kPeerRoomInfo") + b(10, 3, "kPeerDismissInfo")
+    + b(10, 4, "kPeerPrivateEnd"),
+    "talk": bytes([3]) + struct.pack("<I", 0) + b(100, 0, "kPeerTalkText") + b(100, 0, "kPeerTalkVoice"),
+    "users": bytes([1]) + struct.pack("<I", 0) + b(3, 0, "kPeerUserEnter") + b(3, 1, "kPeerUserStatus"),
+})

@@ -1,5 +1,5 @@
 // What keeping a table's running hand costs the store: one INSERT OR REPLACE of the whole encoded
-// action log, as the game server's writer thread does after every applied action. Arguments: the
+// action log, as the game server does for a step of one table alone. Arguments: the
 // log's size in bytes (a hand's log grows by a few bytes per action).
 //
 //     build/test/bench/logon/running_hand_bench

@@ -50,14 +50,6 @@ struct Driver {
     }
 };
 
-std::uint32_t u32(fuzzsplit::Reader& input)
-{
-    std::uint32_t value = 0;
-    for (int i = 0; i < 4; ++i)
-        value |= static_cast<std::uint32_t>(input.byte()) << (8 * i);
-    return value;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -68,8 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     config.variant = (settings & 1) ? Variant::Changsha : Variant::Hongzhong;
     config.discard_win = (settings & 2) != 0;
     config.banker = static_cast<std::uint16_t>((settings >> 2) & 3);
-    config.rule_word = u32(input);
-    const std::uint32_t seed = u32(input);
+    config.rule_word = input.u32();
+    const std::uint32_t seed = input.u32();
 
     Table table(config, seed);
     Driver driver { table,

@@ -32,6 +32,14 @@ public:
     // One byte of the input, 0 past its end.
     std::uint8_t byte() { return m_at < m_size ? m_data[m_at++] : 0; }
     bool done() const { return m_at >= m_size; }
+    // Four bytes, little-endian (0 past the end).
+    std::uint32_t u32()
+    {
+        std::uint32_t value = 0;
+        for (int i = 0; i < 4; ++i)
+            value |= static_cast<std::uint32_t>(byte()) << (8 * i);
+        return value;
+    }
 
     // The next message, its main command taken from `mains`; false at the end of the input.
     bool next(std::span<const std::uint16_t> mains, Message& message)

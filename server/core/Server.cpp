@@ -509,6 +509,16 @@ void Server::flush_scheduled()
     // A hand-over queues nothing new, but swap anyway so the list is never walked while it grows.
     std::vector<Session*> sessions;
     sessions.swap(m_to_flush);
+    // What the outgoing bytes tell of is made durable first: once handed to a write loop they
+    // may be on the wire before this iteration ends.
+    if (m_before_sending) {
+        for (const Session* session : sessions) {
+            if (!session->m_out.empty() && !session->m_dead && session->m_writer >= 0) {
+                m_before_sending();
+                break;
+            }
+        }
+    }
     for (Session* session : sessions) {
         session->m_flush_pending = false;
         if (session->m_out.empty())

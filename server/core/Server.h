@@ -139,6 +139,9 @@ public:
     void on_unhandled(Handler handler) { m_unhandled = std::move(handler); }
     void on_open(SessionCallback callback) { m_on_open = std::move(callback); }
     void on_close(SessionCallback callback) { m_on_close = std::move(callback); }
+    // Runs on the loop before queued bytes are written to a session: what must be durable before
+    // the messages that tell of it leave is made durable here. Loop thread only; may be empty.
+    void before_sending(std::function<void()> callback) { m_before_sending = std::move(callback); }
 
     // Any thread.
     void send(SessionId id, std::uint16_t main, std::uint16_t sub, std::vector<std::uint8_t> payload = {});
@@ -205,6 +208,7 @@ private:
     Handler m_unhandled;
     SessionCallback m_on_open;
     SessionCallback m_on_close;
+    std::function<void()> m_before_sending;
     std::unordered_map<SessionId, std::unique_ptr<Session>> m_sessions;
     std::unordered_map<int, SessionId> m_by_fd;
     // Sessions with bytes queued (or a close) since the last flush; sessions are only reaped

@@ -1,6 +1,7 @@
 #include "server/game/BotPlayer.h"
 
 #include "server/game/Room.h"
+#include "server/game/rules/TableMessages.h"
 
 #include "engine/core/Log.h"
 
@@ -36,6 +37,20 @@ void BotPlayer::later(std::function<void()> action)
 
 void BotPlayer::deliver(std::uint16_t main, std::uint16_t sub, std::span<const std::uint8_t> payload)
 {
+    if (main == cmd::kMainFrame && sub == cmd::kGameScene) {
+        // Back at a hand under way (the server restarted): the scene gives the tiles, and the turn
+        // when it is ours.
+        auto place = m_room.place_of(m_user_id);
+        if (!place || place->table == kNoTable)
+            return;
+        m_seat.emplace(m_variant_of(place->table), place->chair);
+        auto request = m_seat->on_scene(payload);
+        if (payload.size() != sizeof(CMD_S_StatusPlay))
+            m_seat.reset(); // no hand is running
+        if (request)
+            answer(std::move(*request));
+        return;
+    }
     if (main != cmd::kMainGame)
         return;
     if (sub == KQMJ::SUB_S_GAME_START) {
@@ -53,12 +68,15 @@ void BotPlayer::deliver(std::uint16_t main, std::uint16_t sub, std::span<const s
         later([&room, id] { room.ready(id); });
         return;
     }
-    auto request = m_seat->on_message(sub, payload);
-    if (!request)
-        return;
+    if (auto request = m_seat->on_message(sub, payload))
+        answer(std::move(*request));
+}
+
+void BotPlayer::answer(kqmj::rules::SeatRequest request)
+{
     std::uint32_t id = m_user_id;
     Room& room = m_room;
-    later([&room, id, request = std::move(*request)] { room.game_request(id, request.sub, request.payload); });
+    later([&room, id, request = std::move(request)] { room.game_request(id, request.sub, request.payload); });
 }
 
 } // namespace kqsrv::game

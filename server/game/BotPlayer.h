@@ -1,7 +1,7 @@
 #pragma once
 // A server bot in a chair: a seat of the room like a remote player's, fed the same messages, that
 // answers its table through the rules' bot seat after a short, human-like delay, and gets ready
-// again after each hand.
+// again after each hand. Given the play scene (100,101), it takes over a hand under way.
 
 #include "server/game/LoopTimers.h"
 #include "server/game/Seat.h"
@@ -26,6 +26,7 @@ public:
 
 private:
     void later(std::function<void()> action);
+    void answer(kqmj::rules::SeatRequest request);
 
     std::uint32_t m_user_id;
     Room& m_room;

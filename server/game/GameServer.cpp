@@ -106,6 +106,8 @@ engine::Result<void> GameServer::restore_rooms()
     for (KeptPrivateRoom& room : kept)
         states.emplace_back(room.number, std::move(room.state));
     std::size_t restored = m_private->restore(states, [this](std::uint32_t user_id) -> std::optional<Player> {
+        if (auto bot = m_tables->kept_bot(user_id))
+            return bot;
         auto account = m_store->find_account(user_id);
         if (account.is_error() || !account.value())
             return std::nullopt;
@@ -122,11 +124,19 @@ void GameServer::restore_hands()
     if (running.is_error()) {
         engine::log_format(
             engine::LogLevel::Error, "GAME: the running hands could not be read: %s", running.error().message.c_str());
+        m_tables->bring_back_bots();
         return;
+    }
+    // A seeded server deals on from where it stopped: each kept room's hands, and the running ones.
+    std::size_t dealt = 0;
+    for (std::uint16_t table = 0; m_private && table < m_settings.table_count; ++table) {
+        if (auto held = m_private->at_table(table))
+            dealt += held->hands_played;
     }
     for (const RunningHand& hand : running.value()) {
         if (m_room.restore_hand(hand.table, hand.log)) {
             engine::log_format(engine::LogLevel::Info, "GAME: table %u: the running hand goes on", hand.table);
+            ++dealt;
             continue;
         }
         // Its room is gone or a chair of it cannot come back: nobody can finish it.
@@ -136,6 +146,8 @@ void GameServer::restore_hands()
             engine::log_format(
                 engine::LogLevel::Error, "GAME: table %u: %s", hand.table, dropped.error().message.c_str());
     }
+    m_tables->skip_walls(dealt);
+    m_tables->bring_back_bots();
 }
 
 void GameServer::register_handlers()

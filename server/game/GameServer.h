@@ -83,7 +83,7 @@ private:
     Player player_of(const Account& account) const;
     // A private-room server's rooms kept in the store from before its restart.
     engine::Result<void> restore_rooms();
-    // The hands that were running at the kept rooms' tables go on.
+    // The hands that were running at the kept rooms' tables go on, and the rooms' bots come back.
     void restore_hands();
     bool on_sit(Session& session, const Packet& packet);
     bool on_stand(Session& session, const Packet& packet);

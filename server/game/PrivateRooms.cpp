@@ -396,6 +396,16 @@ void PrivateRooms::hand_over(std::uint16_t table)
     send_end(*room);
 }
 
+std::optional<Bytes> PrivateRooms::state_after_hand(std::uint16_t table)
+{
+    const PrivateRoom* room = at(table);
+    if (!room)
+        return std::nullopt;
+    PrivateRoom after = *room;
+    after.ended = after.ended || after.hands_played >= m_settings.hand_choices[after.hand_choice].hands;
+    return encode(after);
+}
+
 void PrivateRooms::send_end(const PrivateRoom& room)
 {
     std::vector<std::int64_t> results(room.scores.begin(), room.scores.end());

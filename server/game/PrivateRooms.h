@@ -9,7 +9,8 @@
 // nothing else changes.
 //
 // A room ends after its last hand (the players stay seated, and the owner may play again) or by a
-// dismiss vote (everyone is unseated). Rooms live in memory for now: a restarted server has none.
+// dismiss vote (everyone is unseated). Each open room is kept in the store and restored by a
+// restarted server (ROOMS.md).
 //
 // Loop thread only.
 
@@ -81,6 +82,9 @@ public:
         std::span<const std::array<std::uint8_t, 8>> statistics);
     // From the room once the hand is over and its players are seated again.
     void hand_over(std::uint16_t table);
+    // After hand_scored(): the held room's state for the store as hand_over() will keep it, to be
+    // written with the hand's record. None when no room holds the table.
+    std::optional<Bytes> state_after_hand(std::uint16_t table);
 
     // At start: the rooms kept in the store. `player_of` gives a member's record (none: the account
     // is gone, and its chair stays empty). A room that does not decode, or whose table is taken, is

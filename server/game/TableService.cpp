@@ -8,7 +8,9 @@
 
 #include "engine/core/Log.h"
 
+#include <algorithm>
 #include <ctime>
+#include <utility>
 
 namespace kqsrv::game {
 
@@ -45,6 +47,7 @@ tagRecordTime record_time_now()
 
 TableService::TableService(const GameSettings& settings, Server& server, std::shared_ptr<LogonStore> store)
     : m_settings(settings)
+    , m_server(server)
     , m_writer(std::make_unique<HandWriter>(std::move(store), settings.server_id))
     , m_timers(std::make_unique<LoopTimers>([&server](std::function<void()> f) { server.post(std::move(f)); }))
     , m_hooks(std::make_shared<TableHooks>())
@@ -57,7 +60,9 @@ TableService::TableService(const GameSettings& settings, Server& server, std::sh
     m_hooks->timers = m_timers.get();
     m_hooks->play = settings.play;
     m_hooks->next_seed = [this] { return static_cast<std::uint32_t>(m_walls()); };
-    // Encoded here, on the loop, so each log is the table's state at that step exactly.
+    // Staged here, on the loop, and committed before the step's messages go out: what a player
+    // has seen is what a restarted server resumes from.
+    m_server.before_sending([this] { m_writer->commit(); });
     m_hooks->progress = [this](std::uint16_t table, const kqmj::rules::ActionLog& log) {
         m_writer->keep(table, kqmj::rules::encode_action_log(log));
     };
@@ -66,6 +71,7 @@ TableService::TableService(const GameSettings& settings, Server& server, std::sh
 
 TableService::~TableService()
 {
+    m_server.before_sending(nullptr);
     m_bots.clear();
     m_timers.reset(); // its thread posts nothing more
 }
@@ -111,24 +117,34 @@ void TableService::room_created(std::uint32_t owner)
     m_timers->after(*m_settings.play.bots, [this, room] { fill_with_bots(room); });
 }
 
+Player TableService::bot_record(std::uint32_t id)
+{
+    Player player;
+    player.user_id = id;
+    player.game_id = id;
+    player.nickname = "机器人" + std::to_string(id - kFirstBotId);
+    return player;
+}
+
+std::shared_ptr<BotPlayer> TableService::make_bot(std::uint32_t id)
+{
+    return std::make_shared<BotPlayer>(
+        id, *m_room, *m_timers,
+        [this] {
+            std::uniform_int_distribution<long long> pace(
+                m_settings.play.bot_delay_low.count(), m_settings.play.bot_delay_high.count());
+            return std::chrono::milliseconds(pace(m_bot_pace));
+        },
+        [this](std::uint16_t table) { return m_hooks->config_of(table).variant; });
+}
+
 void TableService::fill_with_bots(std::uint32_t number)
 {
     // The room may be gone or full by now; a bot that cannot join leaves again.
     for (int chair = 0; chair < m_settings.chair_count; ++chair) {
         std::uint32_t id = kFirstBotId + ++m_next_bot;
-        Player player;
-        player.user_id = id;
-        player.game_id = id;
-        player.nickname = "机器人" + std::to_string(m_next_bot);
-        auto bot = std::make_shared<BotPlayer>(
-            id, *m_room, *m_timers,
-            [this] {
-                std::uniform_int_distribution<long long> pace(
-                    m_settings.play.bot_delay_low.count(), m_settings.play.bot_delay_high.count());
-                return std::chrono::milliseconds(pace(m_bot_pace));
-            },
-            [this](std::uint16_t table) { return m_hooks->config_of(table).variant; });
-        m_room->enter(player, bot);
+        auto bot = make_bot(id);
+        m_room->enter(bot_record(id), bot);
         m_private->join(id, static_cast<std::int32_t>(number));
         if (m_private->room_of(id) != number) {
             m_room->leave(id, bot.get());
@@ -138,6 +154,40 @@ void TableService::fill_with_bots(std::uint32_t number)
         engine::log_format(engine::LogLevel::Info, "GAME: room %u: bot %u takes a chair", number, id);
         m_room->ready(id);
     }
+}
+
+std::optional<Player> TableService::kept_bot(std::uint32_t user_id)
+{
+    if (user_id <= kFirstBotId)
+        return std::nullopt;
+    // New bots are numbered past every kept one, so no two chairs share an id.
+    m_next_bot = std::max(m_next_bot, user_id - kFirstBotId);
+    m_kept_bots.push_back(user_id);
+    return bot_record(user_id);
+}
+
+void TableService::bring_back_bots()
+{
+    for (std::uint32_t id : std::exchange(m_kept_bots, {})) {
+        auto place = m_room->place_of(id);
+        if (!place || place->table == kNoTable)
+            continue; // its chair was not restored
+        auto bot = make_bot(id);
+        m_bots.emplace(id, bot);
+        m_room->enter(bot_record(id), bot); // back from offline, as a player's logon is
+        m_room->game_option(id); // the scene of a running hand, which the bot plays on from
+        m_room->resume(id);
+        if (m_room->place_of(id)->status == UserStatus::Seated)
+            m_room->ready(id);
+        engine::log_format(
+            engine::LogLevel::Info, "GAME: table %u: bot %u is back at chair %u", place->table, id, place->chair);
+    }
+}
+
+void TableService::skip_walls(std::size_t hands)
+{
+    if (m_settings.play.seed)
+        m_walls.discard(hands);
 }
 
 void TableService::write_hand(std::uint16_t table, const std::array<std::uint32_t, kqmj::rules::kSeats>& users,
@@ -170,7 +220,12 @@ void TableService::write_hand(std::uint16_t table, const std::array<std::uint32_
     KQMJGameRecord record = kqmj::rules::game_record(result.replay, replay_players);
     record.StreamValue(hand.replay, true);
     room.hands.push_back(std::move(hand));
-    m_writer->write(table, std::move(room));
+    std::optional<KeptPrivateRoom> state;
+    if (held) {
+        if (auto bytes = m_private->state_after_hand(table))
+            state = KeptPrivateRoom { m_settings.server_id, held->number, std::move(*bytes) };
+    }
+    m_writer->write(table, room, std::move(state));
 }
 
 } // namespace kqsrv::game

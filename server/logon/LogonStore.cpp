@@ -385,6 +385,11 @@ engine::Result<bool> LogonStore::take_room_cards(std::uint32_t user_id, std::int
 engine::Result<void> LogonStore::keep_private_room(const KeptPrivateRoom& room)
 {
     std::lock_guard lock(m_mutex);
+    return keep_private_room_nolock(room);
+}
+
+engine::Result<void> LogonStore::keep_private_room_nolock(const KeptPrivateRoom& room)
+{
     auto statement = TRY(m_database->prepare(
         "INSERT OR REPLACE INTO private_rooms (server_id, number, state, kept_at) VALUES (?1, ?2, ?3, ?4)"));
     return statement.bind(1, room.server_id).bind(2, room.number).bind_blob(3, room.state).bind(4, now_seconds()).run();
@@ -442,6 +447,18 @@ engine::Result<void> LogonStore::keep_running_hand(const RunningHand& hand)
     auto statement = TRY(m_database->prepare(
         "INSERT OR REPLACE INTO running_hands (server_id, table_no, log, kept_at) VALUES (?1, ?2, ?3, ?4)"));
     return statement.bind(1, hand.server_id).bind(2, hand.table).bind_blob(3, hand.log).bind(4, now_seconds()).run();
+}
+
+engine::Result<void> LogonStore::keep_running_hands(std::span<const RunningHand> hands)
+{
+    std::lock_guard lock(m_mutex);
+    auto transaction = TRY(sql::Transaction::begin(*m_database));
+    for (const RunningHand& hand : hands) {
+        auto statement = TRY(m_database->prepare(
+            "INSERT OR REPLACE INTO running_hands (server_id, table_no, log, kept_at) VALUES (?1, ?2, ?3, ?4)"));
+        TRY(statement.bind(1, hand.server_id).bind(2, hand.table).bind_blob(3, hand.log).bind(4, now_seconds()).run());
+    }
+    return transaction.commit();
 }
 
 engine::Result<void> LogonStore::drop_running_hand_nolock(std::uint16_t server_id, std::uint16_t table)
@@ -536,7 +553,8 @@ engine::Result<int> LogonStore::store_finished_room(const FinishedRoom& room, st
     return record_id;
 }
 
-engine::Result<int> LogonStore::store_room_hand(const FinishedRoom& room, std::optional<RunningHand> ended)
+engine::Result<int> LogonStore::store_room_hand(
+    const FinishedRoom& room, std::optional<RunningHand> ended, std::optional<KeptPrivateRoom> room_state)
 {
     if (room.room_key.empty())
         return store_finished_room(room, std::move(ended));
@@ -544,6 +562,8 @@ engine::Result<int> LogonStore::store_room_hand(const FinishedRoom& room, std::o
     auto transaction = TRY(sql::Transaction::begin(*m_database));
     if (ended)
         TRY(drop_running_hand_nolock(ended->server_id, ended->table));
+    if (room_state)
+        TRY(keep_private_room_nolock(*room_state));
     std::optional<int> open;
     {
         auto statement = TRY(m_database->prepare("SELECT record_id FROM rooms WHERE open_key = ?1"));

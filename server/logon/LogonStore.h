@@ -18,6 +18,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -168,9 +169,13 @@ public:
     // With a room key: appends the room's hands to the key's open record and sets its players'
     // running totals, in one transaction (a first hand, or a key with no open record, starts a new
     // record and closes the key's old one); `ended` as above. Without: store_finished_room. Answers
-    // the record id.
-    engine::Result<int> store_room_hand(const FinishedRoom& room, std::optional<RunningHand> ended = {});
+    // the record id. `room_state`: the private room's kept state after this hand, replaced in the
+    // same transaction, so a restart finds the room and its record agreeing on the hands played.
+    engine::Result<int> store_room_hand(const FinishedRoom& room, std::optional<RunningHand> ended = {},
+        std::optional<KeptPrivateRoom> room_state = {});
     engine::Result<void> keep_running_hand(const RunningHand& hand);
+    // Several running hands in one transaction (all or none).
+    engine::Result<void> keep_running_hands(std::span<const RunningHand> hands);
     engine::Result<void> drop_running_hand(std::uint16_t server_id, std::uint16_t table);
     engine::Result<std::vector<RunningHand>> running_hands(std::uint16_t server_id);
     // Takes `cards` room cards (the insure value) from the account in one statement, so two rooms
@@ -192,6 +197,7 @@ private:
     engine::Result<std::optional<Account>> find_account_nolock(const char* sql, std::int64_t id, std::string_view name);
     engine::Result<std::vector<FinishedRoomPlayer>> players_nolock(int record_id);
     engine::Result<void> drop_running_hand_nolock(std::uint16_t server_id, std::uint16_t table);
+    engine::Result<void> keep_private_room_nolock(const KeptPrivateRoom& room);
     engine::Result<int> insert_room_nolock(const FinishedRoom& room);
     engine::Result<void> insert_hands_nolock(int record_id, int first_index, const std::vector<FinishedHand>& hands);
 

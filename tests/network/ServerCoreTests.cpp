@@ -359,6 +359,34 @@ TEST_F(ServerFixture, a_session_moving_between_write_loops_keeps_its_bytes_in_or
     EXPECT_TRUE(got == expected) << "bytes lost or out of order";
 }
 
+// What a handler stages is made durable in the hook before any of its replies is written: once
+// for everything one iteration queued, and never when nothing is to be sent.
+TEST_F(ServerFixture, the_before_sending_hook_runs_once_before_an_iterations_replies_leave)
+{
+    auto created = kqsrv::Server::create(config);
+    ASSERT_FALSE(created.is_error());
+    server = created.release_value();
+    std::atomic<int> staged { 0 }, hooks { 0 }, made_durable { 0 };
+    server->on(1, 2, [&](kqsrv::Session& session, const kqsrv::Packet&) {
+        staged = 50;
+        for (int i = 0; i < 50; ++i)
+            EXPECT_TRUE(session.send(3, 100, Bytes(10, static_cast<std::uint8_t>(i))));
+        return true;
+    });
+    server->before_sending([&] {
+        ++hooks;
+        made_durable += staged.exchange(0);
+    });
+    server->start();
+    RawClient client(server->port());
+    client.write(kClientFirst);
+    EXPECT_FALSE(client.read_once().empty());
+    EXPECT_EQ(made_durable.load(), 50) << "the replies left before what they tell of was made durable";
+    EXPECT_EQ(hooks.load(), 1);
+    server->stop();
+    EXPECT_EQ(hooks.load(), 1) << "a stop with nothing queued needs no hook";
+}
+
 TEST_F(ServerFixture, sends_and_closes_from_other_threads_and_a_clean_stop)
 {
     std::atomic<kqsrv::SessionId> id { 0 };

@@ -3,6 +3,7 @@
 #include "server/game/rules/TableMessages.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace kqmj::rules {
 
@@ -96,12 +97,38 @@ std::optional<SeatRequest> BotSeat::on_message(uint16_t sub, std::span<const uin
     }
 }
 
+std::optional<SeatRequest> BotSeat::on_scene(std::span<const uint8_t> bytes)
+{
+    CMD_S_StatusPlay scene;
+    if (!DecodeRecord(bytes.data(), bytes.size(), scene) || m_chair >= kSeats)
+        return std::nullopt;
+    m_hand = {};
+    m_drawn = kNoCard;
+    m_locked = scene.hasCSGang[m_chair] != 0;
+    m_sea_bottom = false;
+    const uint8_t held = std::min<uint8_t>(scene.handCount, MAX_COUNT);
+    for (uint8_t k = 0; k < held; ++k)
+        hand_add(m_hand, scene.handCards[k]);
+    m_hand.weave_count = std::min<uint8_t>(scene.weaveCount[m_chair], MAX_WEAVE);
+    static_assert(sizeof(CMD_WeaveItem) == sizeof(tagWeaveItem));
+    std::memcpy(m_hand.weaves.data(), scene.weaves[m_chair], sizeof(tagWeaveItem) * m_hand.weave_count);
+    if (scene.currentChair != m_chair || held == 0 || m_hand.tile_count() % 3 != 2)
+        return std::nullopt;
+    m_drawn = scene.handCards[held - 1]; // the scene puts the drawn tile last
+    return on_turn(scene.actionMask, scene.actionCard);
+}
+
 std::optional<SeatRequest> BotSeat::on_draw(uint8_t card, uint32_t mask, uint8_t action_card)
 {
     if (card != kNoCard) {
         hand_add(m_hand, card);
         m_drawn = card;
     }
+    return on_turn(mask, action_card);
+}
+
+std::optional<SeatRequest> BotSeat::on_turn(uint32_t mask, uint8_t action_card)
+{
     if (mask & (ACT_HU | ACT_HU_ALT))
         return operate(ACT_HU, kNoCard);
     if (mask & ACT_CS_GANG)

@@ -25,12 +25,18 @@ public:
     BotSeat(Variant variant, uint16_t chair);
 
     std::optional<SeatRequest> on_message(uint16_t sub, std::span<const uint8_t> bytes);
+    // Taking over a hand under way (a reconnection, a restarted server): the hand and groups from
+    // the table's play scene (100,101), and the answer when the seat is to discard or declare now.
+    // An offer pending for the seat comes after the scene as a message of its own.
+    std::optional<SeatRequest> on_scene(std::span<const uint8_t> bytes);
     // The tile the bot would discard from its hand now (public for tests).
     uint8_t choose_discard() const;
     const Hand& hand() const { return m_hand; }
 
 private:
     std::optional<SeatRequest> on_draw(uint8_t card, uint32_t mask, uint8_t action_card);
+    // The seat holds its turn's tiles: hu, a gang, or a discard.
+    std::optional<SeatRequest> on_turn(uint32_t mask, uint8_t action_card);
     std::optional<SeatRequest> on_offer(uint32_t mask, uint8_t card);
     std::optional<SeatRequest> on_result(uint16_t provider, uint32_t code, uint8_t card);
     SeatRequest discard_request() const;

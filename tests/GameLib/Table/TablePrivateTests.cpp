@@ -9,6 +9,7 @@
 #include "engine/backend/SdlScreenCapture.h"
 
 #include <filesystem>
+#include <limits>
 
 using namespace table_test;
 
@@ -295,6 +296,11 @@ TEST_F(PrivateTable, seat_scores_follow_rule_bits_two_and_four)
     m_table->OnSocketSubPrivateRoomInfo(room(0));
     EXPECT_EQ(WidgetFun::getText(seat(0)->getPlayerNode(), "GoldTxt"), "1005");
     EXPECT_EQ(WidgetFun::getText(seat(1)->getPlayerNode(), "GoldTxt"), "995");
+    CMD_GF_Private_Room_Info far = room(0);
+    far.kWinLoseScore = { std::numeric_limits<int>::max(), std::numeric_limits<int>::min(), 0, 0 };
+    m_table->OnSocketSubPrivateRoomInfo(far);
+    EXPECT_EQ(WidgetFun::getText(seat(0)->getPlayerNode(), "GoldTxt"), "2147484647") << "no wrap past int's range";
+    EXPECT_EQ(WidgetFun::getText(seat(1)->getPlayerNode(), "GoldTxt"), "-2147482648");
 
     m_table->setOptionRule(bit(4));
     m_table->OnSocketSubPrivateRoomInfo(room(0));

@@ -6,6 +6,8 @@
 #include "GameLib/Game/Game/KQGameManager.h"
 #include "GameLib/Game/Script/ScriptData.h"
 
+#include <limits>
+
 using namespace table_test;
 using namespace KQMJ;
 
@@ -143,6 +145,24 @@ TEST_F(Settlement, each_line_names_its_scores_wins_birds_gangs_and_rights)
     EXPECT_EQ(WidgetFun::getChildWidget(line(0), "JieSuanCardNode")->children_count(), 14u);
     EXPECT_TRUE(shows(seat(1)->handCardNodes()[0], "_11.png")) << image_of(seat(1)->handCardNodes()[0]);
     EXPECT_EQ(m_table->getGameState(), KQMJGameScence::KQMJ_STATE_FREE);
+}
+
+TEST_F(Settlement, scores_at_the_ends_of_their_range_judge_the_winner_without_wrapping)
+{
+    deal_and_draw();
+    CMD_S_GameEnd end = self_drawn_win();
+    constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+    constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+    end.totalScore[0] = kMax;
+    end.scoreAdjust[0] = kMin; // the net past the top: still a win
+    end.totalScore[1] = kMin;
+    end.scoreAdjust[1] = 1; // past the bottom: still a loss
+    end.gangScore[1] = kMax;
+    feed(SUB_S_GAME_END, end);
+    EXPECT_EQ(WidgetFun::getText(line(0), "Jiesuan_GoldNum"), "+" + std::to_string(kMax));
+    EXPECT_TRUE(WidgetFun::isWidgetVisble(line(0), "JieSuan_Hu"));
+    EXPECT_EQ(WidgetFun::getText(line(3), "Jiesuan_GoldNum"), std::to_string(kMin));
+    EXPECT_FALSE(WidgetFun::isWidgetVisble(line(3), "JieSuan_Hu"));
 }
 
 TEST_F(Settlement, texts_of_rights_and_gangs_follow_their_tables)

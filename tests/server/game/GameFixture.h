@@ -79,6 +79,23 @@ inline Bytes game_option()
     return bytes;
 }
 
+// (10,402), 39 bytes: zero, hand-count choice, zero, rule bits, 32 zero bytes.
+inline Bytes create_request(std::uint8_t choice, std::uint32_t rules)
+{
+    Bytes bytes(39, 0);
+    bytes[1] = choice;
+    put32(bytes, 3, rules);
+    return bytes;
+}
+
+// (10,404), 4 bytes: the room number.
+inline Bytes join_request(std::uint32_t number)
+{
+    Bytes bytes(4, 0);
+    put32(bytes, 0, number);
+    return bytes;
+}
+
 // A (3,102) record.
 struct Status {
     std::uint32_t user_id;

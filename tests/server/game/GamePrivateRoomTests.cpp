@@ -9,22 +9,6 @@ namespace gametest {
 
 namespace {
 
-// (10,402), 39 bytes: zero, hand-count choice, zero, rule bits, 32 zero bytes.
-Bytes create_request(std::uint8_t choice, std::uint32_t rules)
-{
-    Bytes bytes(39, 0);
-    bytes[1] = choice;
-    put32(bytes, 3, rules);
-    return bytes;
-}
-
-Bytes join_request(std::uint32_t number)
-{
-    Bytes bytes(4, 0);
-    put32(bytes, 0, number);
-    return bytes;
-}
-
 // The (10,405) stream: u8, u8 type, u32 rules, u8 started, u32 hands played, u32 number, u32 owner,
 // u32 total hands, u32 count + i32 scores, u8.
 struct RoomInfo {

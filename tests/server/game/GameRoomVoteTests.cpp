@@ -17,21 +17,6 @@ using namespace std::chrono_literals;
 // A wall seed whose room of two Changsha hands has both a small hu and a CS gang.
 constexpr std::uint64_t kChangshaSeed = 301;
 
-Bytes create_request(std::uint8_t choice, std::uint32_t rules)
-{
-    Bytes bytes(39, 0);
-    bytes[1] = choice;
-    put32(bytes, 3, rules);
-    return bytes;
-}
-
-Bytes join_request(std::uint32_t number)
-{
-    Bytes bytes(4, 0);
-    put32(bytes, 0, number);
-    return bytes;
-}
-
 // (10,406) to the table: agreeing chairs, refusing chairs, seconds left.
 struct VoteState {
     std::vector<std::uint32_t> agreed, refused;

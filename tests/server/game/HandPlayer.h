@@ -1,7 +1,8 @@
 #pragma once
 // A test client that plays hands over the wire: it learns its chair from its own seat records,
 // keeps its tiles from the game messages it gets (through the rules' bot seat, which sees only
-// what this client sees) and answers at once. Silent players let their turn clock run out.
+// what this client sees) and answers at once; given the play scene of a hand under way, it plays on
+// from there. Silent players let their turn clock run out.
 
 #include "server/game/rules/BotSeat.h"
 #include "tests/server/game/GameFixture.h"
@@ -23,6 +24,7 @@ struct HandPlayer {
     std::vector<PeerMessage> statuses; // every (3,102)
     std::vector<PeerMessage> rooms; // every private-room message (main 10)
     int hands_ended { 0 };
+    int scenes { 0 }; // play scenes taken over
 
     // Takes one message. False when the link is gone.
     bool take(const PeerMessage& message)
@@ -34,6 +36,16 @@ struct HandPlayer {
         }
         if (message.main == 10)
             rooms.push_back(message);
+        if (message.main == 100 && message.sub == 101 && message.payload.size() == sizeof(CMD_S_StatusPlay)) {
+            // Back in a hand under way: the play scene has this client's tiles (its chair is set
+            // from its own user record by then).
+            scenes += 1;
+            bot.emplace(kqmj::rules::Variant::Hongzhong, chair);
+            auto request = bot->on_scene(message.payload);
+            if (request && answers)
+                return !peer->send(200, request->sub, request->payload).is_error();
+            return true;
+        }
         if (message.main != 200)
             return true;
         game.push_back(message);

@@ -214,6 +214,36 @@ TEST(LogonStore, running_hands_are_kept_per_table_and_leave_with_the_record_that
     EXPECT_TRUE(s.running_hands(1).value().empty());
 }
 
+// The steps of several tables committed together, and a room hand's record that carries the
+// room's state after it: both leave the store agreeing, whatever moment the process dies at.
+TEST(LogonStore, steps_of_several_tables_and_a_room_hand_with_its_room_state_are_each_one_commit)
+{
+    engine::LogCapture capture;
+    auto store = kqsrv::LogonStore::open(scratch_folder(test_name()), 100);
+    ASSERT_FALSE(store.is_error());
+    kqsrv::LogonStore& s = *store.value();
+    const std::vector<kqsrv::RunningHand> steps { { 1, 0, { 1 } }, { 1, 4, { 4, 4 } }, { 1, 0, { 1, 2 } } };
+    ASSERT_FALSE(s.keep_running_hands(steps).is_error());
+    auto running = s.running_hands(1);
+    ASSERT_EQ(running.value().size(), 2u);
+    EXPECT_EQ(running.value()[0].log, (std::vector<std::uint8_t> { 1, 2 })) << "the later step of table 0";
+
+    ASSERT_FALSE(s.keep_private_room({ 1, 110001, { 1, 0 } }).is_error());
+    kqsrv::FinishedRoom room;
+    room.room_key = "1:110001";
+    room.players = { { 10, "a", 1 }, { 11, "b", -1 } };
+    room.hands.push_back({});
+    room.hands[0].scores = { 1, -1 };
+    ASSERT_FALSE(
+        s.store_room_hand(room, kqsrv::RunningHand { 1, 4, {} }, kqsrv::KeptPrivateRoom { 1, 110001, { 1, 1 } })
+            .is_error());
+    auto kept = s.kept_private_rooms(1);
+    ASSERT_EQ(kept.value().size(), 1u);
+    EXPECT_EQ(kept.value()[0].state, (std::vector<std::uint8_t> { 1, 1 }));
+    EXPECT_EQ(s.running_hands(1).value().size(), 1u);
+    EXPECT_EQ(s.rooms_of_user(10, 5).value().size(), 1u);
+}
+
 TEST(LogonStore, refuses_data_written_by_a_newer_schema)
 {
     engine::LogCapture capture;

@@ -10,10 +10,29 @@
 #include "engine/nodes/Sprite.h"
 
 #include <algorithm>
+#include <limits>
 
 using namespace KQMJ;
 
 namespace {
+
+// The hand's net score of a chair, which judges who won: the total less the adjustment and the
+// gang score at the room's multiple. The values come from the server; one past the 64-bit range
+// saturates instead of overflowing.
+int64_t netScore(int64_t lTotal, int64_t lAdjust, int64_t lMultiple, int64_t lGang)
+{
+    constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+    constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+    int64_t lGangPart = 0;
+    if (__builtin_mul_overflow(lMultiple, lGang, &lGangPart))
+        lGangPart = (lMultiple < 0) != (lGang < 0) ? kMin : kMax;
+    int64_t lNet = 0;
+    if (__builtin_sub_overflow(lTotal, lAdjust, &lNet))
+        lNet = lAdjust < 0 ? kMax : kMin;
+    if (__builtin_sub_overflow(lNet, lGangPart, &lNet))
+        lNet = lGangPart < 0 ? kMax : kMin;
+    return lNet;
+}
 
 // Right bits in the order their texts are written ("HuRight" + position).
 constexpr uint32_t kHuRightBits[19] = { 0x1, 0x2, 0x4, 0x8, 0x10, 0x20, 0x40, 0x80, 0x100, 0x200, 0x400, 0x4000, 0x8000,
@@ -207,7 +226,7 @@ void KQMJGameScence::showJieSuanInfo(const CMD_S_GameEnd* pGameEnd)
         engine::Node* pLine = WidgetFun::getChildWidget(pPanel, "JieSuanInfo" + std::to_string(i));
         if (!pLine || c >= GAME_PLAYER)
             continue;
-        kNet[i] = kEnd.totalScore[c] - kEnd.scoreAdjust[c] - lMultiple * kEnd.gangScore[c];
+        kNet[i] = netScore(kEnd.totalScore[c], kEnd.scoreAdjust[c], lMultiple, kEnd.gangScore[c]);
         WidgetFun::setText(pLine, "Jiesuan_Nicke", pPlayer->GetNickName());
         const int64_t lTotal = kEnd.totalScore[c];
         WidgetFun::setText(pLine, "Jiesuan_GoldNum", (lTotal < 0 ? "" : "+") + std::to_string(lTotal));

@@ -208,7 +208,9 @@ void KQMJGameScence::OnSocketSubPrivateRoomInfo(const CMD_GF_Private_Room_Info& 
         const std::size_t nChairs = std::min<std::size_t>(GAME_PLAYER, kRoom.kWinLoseScore.size());
         for (std::size_t c = 0; c < nChairs; ++c) {
             if (KQMJPlayer* pPlayer = getPlayerByChairID(static_cast<int>(c)))
-                WidgetFun::setText(pPlayer->getPlayerNode(), "GoldTxt", kRoom.kWinLoseScore[c] + 1000);
+                // In 64 bits: the server's running total may be near the end of int's range.
+                WidgetFun::setText(
+                    pPlayer->getPlayerNode(), "GoldTxt", static_cast<std::int64_t>(kRoom.kWinLoseScore[c]) + 1000);
         }
     }
     if (HaveOptionRule(4)) {
