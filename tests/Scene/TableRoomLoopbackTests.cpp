@@ -313,7 +313,7 @@ TEST_F(TableRoom, a_whole_room_shows_its_number_hands_owner_and_summary_and_play
     press(&table(), "KQMJButton_JieSuanStart");
     ASSERT_TRUE(play_until([&] { return table().getGameState() != KQMJGameScence::KQMJ_STATE_FREE; }))
         << "a hand of the room played again";
-    expect_no_problem({ "GAME: table" });
+    expect_no_problem();
 }
 
 TEST_F(TableRoom, a_dismiss_vote_lists_the_votes_counts_down_and_ends_the_room_when_its_time_is_up)
@@ -356,7 +356,7 @@ TEST_F(TableRoom, a_dismiss_vote_lists_the_votes_counts_down_and_ends_the_room_w
         ASSERT_NE(row, nullptr);
         EXPECT_EQ(WidgetFun::getText(row, "ID"), std::to_string(seated[static_cast<std::size_t>(view)])) << view;
     }
-    expect_no_problem({ "GAME: table" });
+    expect_no_problem();
 }
 
 TEST_F(TableRoom, a_hand_replayed_from_the_record_screen_ends_as_the_live_table_showed_it)
@@ -420,7 +420,7 @@ TEST_F(TableRoom, a_hand_replayed_from_the_record_screen_ends_as_the_live_table_
     EXPECT_TRUE(shown("Button_GameRecordPlay"));
     press(&table(), "Button_GameRecordExit");
     EXPECT_TRUE(records.is_visible()) << "back to the records";
-    expect_no_problem({ "GAME: table" });
+    expect_no_problem();
 }
 
 TEST_F(TableRoom, the_master_panel_is_offered_to_the_listed_account_and_steers_its_next_draw)
@@ -480,7 +480,7 @@ TEST_F(TableRoom, the_master_panel_is_offered_to_the_listed_account_and_steers_i
         return me->getNewInCard() != 0 || table().getGameState() == KQMJGameScence::KQMJ_STATE_FREE;
     })) << "the local seat draws";
     EXPECT_EQ(me->getNewInCard(), chosen);
-    expect_no_problem({ "GAME: table" });
+    expect_no_problem();
 }
 
 TEST_F(TableRoom, without_the_right_the_panel_is_absent_and_a_forged_master_request_is_refused_by_the_server)
@@ -517,7 +517,7 @@ TEST_F(TableRoom, without_the_right_the_panel_is_absent_and_a_forged_master_requ
     EXPECT_FALSE(driver().log().contains("KQMJGameScence::OnMaster"));
     for (int view = 1; view < 4; ++view)
         EXPECT_FALSE(table().getPlayer(view)->getMingPai()) << view;
-    expect_no_problem({ "GAME: table" });
+    expect_no_problem({ "which has no master right: refused" });
 }
 
 } // namespace
