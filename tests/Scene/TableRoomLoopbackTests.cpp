@@ -187,14 +187,13 @@ protected:
         std::map<std::uint32_t, bool> winners; // user -> self-drawn
         std::map<std::uint32_t, std::string> scores;
     };
-    HandEnd play_hand_to_its_end()
+    // The room's hand `hand` (from 1), waited for by the hands the server counts: a whole hand of
+    // bots may pass between two frames, so its start need not be seen.
+    HandEnd play_hand_to_its_end(int hand)
     {
         HandEnd end;
-        EXPECT_TRUE(play_until([&] { return table().getGameState() != KQMJGameScence::KQMJ_STATE_FREE; }))
-            << "the hand starts";
-        EXPECT_TRUE(play_until([&] { return table().getGameState() == KQMJGameScence::KQMJ_STATE_FREE; }))
-            << "the hand ends";
-        EXPECT_TRUE(play_until([&] { return shown("GameJieSuanNode"); })) << "the settlement shows";
+        EXPECT_TRUE(play_until([&] { return table().getPlayCount() >= hand && shown("GameJieSuanNode"); }))
+            << "hand " << hand << " ends and its settlement shows";
         for (int view = 0; view < 4; ++view) {
             KQMJPlayer* seat = table().getPlayer(view);
             if (!seat->hasUserItem())
@@ -278,11 +277,11 @@ TEST_F(TableRoom, a_whole_room_shows_its_number_hands_owner_and_summary_and_play
     tap(&pop, "Button_PopIPClose");
     EXPECT_FALSE(WidgetFun::isWidgetVisble(&pop, "PlayerInfoPlane"));
 
-    HandEnd first = play_hand_to_its_end();
+    HandEnd first = play_hand_to_its_end(1);
     ASSERT_EQ(first.seats.size(), 4u);
     ASSERT_TRUE(play_until([&] { return hands_shown() == "1/2"; })) << hands_shown();
     press(&table(), "KQMJButton_JieSuanStart");
-    HandEnd second = play_hand_to_its_end();
+    HandEnd second = play_hand_to_its_end(2);
     EXPECT_EQ(hands_shown(), "2/2");
 
     // The final summary waits behind the settlement, then lists every player of the room.
@@ -311,16 +310,17 @@ TEST_F(TableRoom, a_whole_room_shows_its_number_hands_owner_and_summary_and_play
     ASSERT_TRUE(play_until([&] { return hands_shown() == "1/2"; })) << hands_shown();
     EXPECT_EQ(text("RoomID"), number);
     press(&table(), "KQMJButton_JieSuanStart");
-    ASSERT_TRUE(play_until([&] { return table().getGameState() != KQMJGameScence::KQMJ_STATE_FREE; }))
-        << "a hand of the room played again";
+    ASSERT_TRUE(play_until([&] {
+        return table().getGameState() != KQMJGameScence::KQMJ_STATE_FREE || table().getPlayCount() == 1;
+    })) << "a hand of the room played again";
     expect_no_problem();
 }
 
 TEST_F(TableRoom, a_dismiss_vote_lists_the_votes_counts_down_and_ends_the_room_when_its_time_is_up)
 {
-    start_game(8, {}, std::chrono::milliseconds(1500));
+    start_game(8, {}, std::chrono::milliseconds(1500), std::chrono::milliseconds(100));
     create_room();
-    play_hand_to_its_end();
+    play_hand_to_its_end(1);
     press(&table(), "KQMJButton_JieSuanStart");
     ASSERT_TRUE(play_until([&] { return table().getGameState() != KQMJGameScence::KQMJ_STATE_FREE; }));
 
@@ -364,7 +364,7 @@ TEST_F(TableRoom, a_hand_replayed_from_the_record_screen_ends_as_the_live_table_
     start_game(1);
     create_room();
     const std::string number = text("RoomID");
-    HandEnd live = play_hand_to_its_end();
+    HandEnd live = play_hand_to_its_end(1);
     ASSERT_EQ(live.seats.size(), 4u);
     ASSERT_TRUE(play_until([&] { return shown("PrivateEndPlane"); }));
     press(&table(), "PrivateEndPlane:Button_PrivateReturnHome");
@@ -485,7 +485,7 @@ TEST_F(TableRoom, the_master_panel_is_offered_to_the_listed_account_and_steers_i
 
 TEST_F(TableRoom, without_the_right_the_panel_is_absent_and_a_forged_master_request_is_refused_by_the_server)
 {
-    start_game(1, { self + 1000 });
+    start_game(1, { self + 1000 }, std::chrono::seconds(60), std::chrono::milliseconds(250));
     create_room();
     ASSERT_TRUE(play_until([&] { return table().getGameState() != KQMJGameScence::KQMJ_STATE_FREE; }));
     EXPECT_FALSE(shown("Button_Master"));
