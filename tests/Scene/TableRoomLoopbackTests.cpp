@@ -60,8 +60,12 @@ SeatPicture picture_of(const KQMJPlayer& seat)
     SeatPicture picture;
     picture.tiles.assign(seat.getHandCards(), seat.getHandCards() + seat.getHandCount());
     std::sort(picture.tiles.begin(), picture.tiles.end());
-    for (int i = 0; i < seat.getWeaveCount(); ++i)
-        picture.groups.emplace_back(seat.getWeaves()[i].weaveKind, seat.getWeaves()[i].centerCard);
+    for (int i = 0; i < seat.getWeaveCount(); ++i) {
+        // Copied out first: the group record is packed, so its fields cannot be bound to.
+        const uint32_t kind = seat.getWeaves()[i].weaveKind;
+        const uint8_t card = seat.getWeaves()[i].centerCard;
+        picture.groups.emplace_back(kind, card);
+    }
     for (const OutCardInfo& out : seat.getOutCards())
         picture.discards.push_back(out.nCardDarw);
     return picture;
