@@ -53,7 +53,7 @@ python3 "$here/game_client.py" --logon-port "$port" audit-rooms || status=1
 kill "$rooms_pid" 2>/dev/null
 
 echo "== our client's game logon (kqmj-probe game-logon) against the peer's server"
-if [ -x "$probe_bin" ] && "$probe_bin" 2>&1 | grep -q game-logon; then
+if [ -x "$probe_bin" ] && "$probe_bin" --help 2>&1 | grep -q game-logon; then
     python3 "$here/probe_audit.py" --probe "$probe_bin" || status=1
 else
     echo "skipped: $probe_bin has no game-logon command"

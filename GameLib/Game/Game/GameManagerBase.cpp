@@ -89,8 +89,11 @@ void GameManagerBase::OnGRLogonFinish()
 {
     utility::log("GameManager::OnGRLogonFinish");
     m_iReconnectState = kReconnectNone;
-    if (TimeManager* timers = TimeManager::pInstance())
+    if (TimeManager* timers = TimeManager::pInstance()) {
         timers->removeByFun(&GameManagerBase::closeClinet, this);
+        timers->removeByFun(&GameManagerBase::rejoinPrivateRoom, this);
+    }
+    m_bClosePending = false;
 
     IClientUserItem* me = m_pServerItem->GetMeUserItem();
     if (me && me->GetUserStatus() >= US_SIT) {
@@ -203,9 +206,25 @@ void GameManagerBase::HeartTick()
 void GameManagerBase::onEventTCPSocketError(int errorCode)
 {
     utility::log("GameManager::onEventTCPSocketError %d", errorCode);
+    // An error while the close is pending comes from a return to the room that failed (its
+    // server is not back yet). Asking again at once would spin while the server is away, and
+    // the item, which reports the error before it resets, may still read "connecting" and drop
+    // the connect: the return is tried again kRejoinDelay later instead. Those failed returns do
+    // not put the close off, so the game closes kCloseDelay after the link was lost.
+    if (m_bClosePending) {
+        TimeManager::Instance().removeByFun(&GameManagerBase::rejoinPrivateRoom, this);
+        TimeManager::Instance().addCerterTimeCB(&GameManagerBase::rejoinPrivateRoom, this, kRejoinDelay, false);
+        return;
+    }
     UserInfo::Instance().checkInGameServer();
     TimeManager::Instance().removeByFun(&GameManagerBase::closeClinet, this);
     TimeManager::Instance().addCerterTimeCB(&GameManagerBase::closeClinet, this, kCloseDelay, false);
+    m_bClosePending = true;
+}
+
+void GameManagerBase::rejoinPrivateRoom()
+{
+    UserInfo::Instance().checkInGameServer();
 }
 
 IClientKernelSink* GameManagerBase::CreateGame(std::uint16_t wKindID)
@@ -324,6 +343,10 @@ void GameManagerBase::disconnectServer()
 
 void GameManagerBase::closeClinet()
 {
+    // The player is back in the lobby: no more returns to the room until the next sign-in.
+    m_bClosePending = false;
+    if (TimeManager* timers = TimeManager::pInstance())
+        timers->removeByFun(&GameManagerBase::rejoinPrivateRoom, this);
     if (m_pServerItem)
         m_pServerItem->OnGFGameClose(0);
 }

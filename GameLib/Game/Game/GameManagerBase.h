@@ -10,7 +10,8 @@
 // seconds in service is closed and, on the next frame, reopened to the same server; the logon
 // that follows restarts the game for a player who is still seated. A socket error first offers
 // the private room left behind ("InGameServerID"), then closes the game 3 seconds later unless
-// a logon finishes before that.
+// a logon finishes before that; while the room's server refuses the connect, the return is
+// tried again every kRejoinDelay seconds within those 3 seconds.
 //
 // Main thread only: the per-frame update, the timer callbacks and the server item's events all
 // run in the frame loop. The game-specific parts (which game scene, which version numbers) come
@@ -41,6 +42,8 @@ public:
     static constexpr float kSilenceLimit = 15.0f;
     // Seconds between a socket error and the close of the game.
     static constexpr float kCloseDelay = 3.0f;
+    // Seconds between tries to return to a private room whose server refused the last one.
+    static constexpr float kRejoinDelay = 0.5f;
     static constexpr const char* kUpdateKey = "GameManagerBase";
 
     // Reconnect states.
@@ -146,7 +149,11 @@ protected:
     void showNoticeMsgByScript(const std::string& key);
 
 private:
+    // The private room left behind, tried again after a connect that failed.
+    void rejoinPrivateRoom();
+
     int m_iReconnectState { kReconnectNone };
+    bool m_bClosePending { false }; // the close after a lost link is scheduled
     float m_fSilenceTime { 0.0f };
     CGameServerItem* m_pCurrentServer { nullptr }; // owned by the server list
     CServerItem* m_pServerItem { nullptr }; // one count of the process-wide item

@@ -334,6 +334,64 @@ TEST_F(GameManagerTest, a_restarted_private_room_server_is_rejoined_and_the_game
     EXPECT_EQ(trace.count("table.EnterScence"), 2u);
 }
 
+// A restarted server is seldom back before the client notices: the first return is refused.
+TEST_F(GameManagerTest, a_private_room_server_down_for_a_moment_is_tried_again_until_it_is_back)
+{
+    ScriptedGameServer::Script script;
+    script.seat_at_logon = true;
+    auto server = std::make_unique<ScriptedGameServer>(script);
+    const std::uint16_t port = server->port();
+    add_server(12, port, GAME_GENRE_PRIVATE);
+    UserInfo::Instance().setPrivateInGameServerID(12);
+    make_manager();
+    manager->connectGameServerByServerID(12);
+    ASSERT_TRUE(seated());
+
+    auto errors = [&] { return log.count("GameManager::onEventTCPSocketError"); };
+    server.reset();
+    ASSERT_TRUE(pump_until([&] { return errors() >= 2; })) << "the link lost, then the first return refused";
+    frame(GameManagerBase::kRejoinDelay + 0.1f);
+    ASSERT_TRUE(pump_until([&] { return errors() >= 3; })) << "tried again, refused again";
+
+    script.port = port;
+    server = std::make_unique<ScriptedGameServer>(script);
+    frame(GameManagerBase::kRejoinDelay + 0.1f);
+    ASSERT_TRUE(seated()) << "rejoined";
+    for (int i = 0; i < 40; ++i)
+        frame(0.1f);
+    EXPECT_TRUE(item().IsService()) << "the close was cancelled by the finished logon";
+    EXPECT_EQ(item().GetClientKernelSink(), tables[0]->getKernelSink());
+    EXPECT_EQ(trace.count("table.EnterScence"), 2u);
+}
+
+TEST_F(GameManagerTest, a_private_room_server_that_stays_away_is_tried_every_half_second_until_the_close)
+{
+    auto server = std::make_unique<ScriptedGameServer>();
+    add_server(12, server->port(), GAME_GENRE_PRIVATE);
+    UserInfo::Instance().setPrivateInGameServerID(12);
+    make_manager();
+    manager->connectGameServerByServerID(12);
+    ASSERT_TRUE(seated());
+
+    auto errors = [&] { return log.count("GameManager::onEventTCPSocketError"); };
+    auto frames = [](int count) {
+        for (int i = 0; i < count; ++i) {
+            frame(0.1f);
+            std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        }
+    };
+    server.reset();
+    ASSERT_TRUE(pump_until([&] { return errors() >= 2; }));
+    // 3.5 s: the link lost, the first return, and one more every half second, then the close.
+    frames(35);
+    EXPECT_GE(errors(), 4u);
+    EXPECT_LE(errors(), 2u + 7u) << "not one per frame";
+    const std::size_t given_up = errors();
+    frames(20);
+    EXPECT_EQ(errors(), given_up) << "no more tries once the game is closed";
+    EXPECT_FALSE(item().IsService());
+}
+
 TEST_F(GameManagerTest, switching_servers_in_service_leaves_the_first_one)
 {
     ScriptedGameServer first;

@@ -3,6 +3,7 @@
 // one table, a second logon of the same player, a server that goes silent or dies and comes back.
 
 #include "tests/GameLib/Kernel/RecordingScreens.h"
+#include "tests/GameLib/Kernel/ReferenceServerParts.h"
 
 #include "GameLib/Game/Game/IGameScenceHost.h"
 #include "GameLib/Game/Game/KQGameManager.h"
@@ -13,9 +14,6 @@
 #include "GameLib/Kernel/kernel/server/DF.h"
 #include "GameLib/Platform/PFDefine/GlobalUserInfo.h"
 #include "GameLib/Platform/PFKernel/WeiXinSignIn.h"
-#include "server/game/GameServer.h"
-#include "server/logon/LogonConfig.h"
-#include "server/logon/LogonServer.h"
 
 #include "engine/core/Log.h"
 #include "engine/core/MainThreadQueue.h"
@@ -84,7 +82,7 @@ public:
     CServerItem item;
 };
 
-class GameServerLoopback : public ::testing::Test {
+class GameServerLoopback : public ::testing::Test, protected ReferenceServerParts {
 protected:
     void SetUp() override
     {
@@ -108,49 +106,13 @@ protected:
         manager.reset();
         KQGameTable::registerFactory(nullptr);
         delete UserInfo::pInstance();
-        if (logon)
-            logon->stop();
-        if (game)
-            game->stop();
+        stop_parts();
         CServerListData::shared()->ClearAll();
     }
 
     void start(std::uint16_t server_type = kqsrv::game::kServerTypeOrdinary)
     {
-        const std::string config_dir = std::string(KQ_SOURCE_DIR) + "/config";
-        auto loaded = kqsrv::load_logon_config(config_dir);
-        ASSERT_FALSE(loaded.is_error()) << loaded.error().message;
-        logon_config = loaded.release_value();
-        logon_config.settings.password_iterations = 100;
-        auto opened = kqsrv::LogonStore::open(folder / "data", logon_config.settings.password_iterations);
-        ASSERT_FALSE(opened.is_error()) << opened.error().message;
-        store = std::shared_ptr<kqsrv::LogonStore>(opened.release_value());
-
-        auto settings = kqsrv::game::load_game_settings(config_dir);
-        ASSERT_FALSE(settings.is_error()) << settings.error().message;
-        game_settings = settings.release_value();
-        game_settings.server_type = server_type;
-        game_settings.table_count = 3;
-        game_settings.hash_threads = 2;
-        start_game(0);
-
-        auto created = kqsrv::LogonServer::create(logon_config, store, {});
-        ASSERT_FALSE(created.is_error()) << created.error().message;
-        logon = created.release_value();
-        kqsrv::game::GameServer* part = game.get();
-        logon->set_local_game({ "127.0.0.1", game->port(), game_settings.server_id, game_settings.server_type,
-            [part] { return part->online_count(); } });
-        logon->start();
-    }
-
-    void start_game(std::uint16_t port)
-    {
-        kqsrv::ServerConfig network;
-        network.port = port;
-        auto created = kqsrv::game::GameServer::create(game_settings, store, network);
-        ASSERT_FALSE(created.is_error()) << created.error().message;
-        game = created.release_value();
-        game->start();
+        start_parts(folder / "data", [server_type](kqsrv::game::GameSettings& s) { s.server_type = server_type; });
     }
 
     // Signs a WeChat player in at the logon part as the logon scene does.
@@ -177,11 +139,6 @@ protected:
 
     engine::LogCapture log;
     std::filesystem::path folder;
-    kqsrv::LogonConfig logon_config;
-    kqsrv::game::GameSettings game_settings;
-    std::shared_ptr<kqsrv::LogonStore> store;
-    std::unique_ptr<kqsrv::game::GameServer> game;
-    std::unique_ptr<kqsrv::LogonServer> logon;
     Trace trace;
     RecordingHost host { trace };
     std::vector<std::unique_ptr<TestTable>> tables;
@@ -333,8 +290,7 @@ TEST_F(GameServerLoopback, a_private_room_left_running_is_joined_at_sign_in_and_
 
     // Killed and back on the same port with the same store, before the client notices.
     const std::uint16_t port = game->port();
-    game->stop();
-    game.reset();
+    stop_game();
     start_game(port);
     ASSERT_EQ(game->port(), port);
 
