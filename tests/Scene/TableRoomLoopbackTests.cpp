@@ -98,8 +98,7 @@ protected:
     // heartbeat often enough that fast frames never look like a silent server.
     void start_game(std::uint32_t hands, std::set<std::uint32_t> masters = {},
         std::chrono::milliseconds vote = std::chrono::seconds(60),
-        std::chrono::milliseconds trustee = std::chrono::milliseconds(2),
-        std::chrono::milliseconds bot_delay = std::chrono::milliseconds(1))
+        std::chrono::milliseconds trustee = std::chrono::milliseconds(2))
     {
         auto loaded = kqsrv::game::load_game_settings(deployment_config().string());
         ASSERT_FALSE(loaded.is_error()) << loaded.error().message;
@@ -112,9 +111,9 @@ protected:
         settings.master_user_ids = std::move(masters);
         settings.dismiss_vote_time = vote;
         settings.play.bots = std::chrono::milliseconds(0);
-        settings.play.bot_delay_low = bot_delay;
-        settings.play.bot_delay_high = bot_delay * 2;
-        settings.play.turn_time = std::chrono::milliseconds(60);
+        settings.play.bot_delay_low = std::chrono::milliseconds(1);
+        settings.play.bot_delay_high = std::chrono::milliseconds(2);
+        settings.play.turn_time = turn_time;
         settings.play.trustee_time = trustee;
         settings.play.seed = 20261226;
         kqsrv::ServerConfig network;
@@ -246,6 +245,28 @@ protected:
         EXPECT_TRUE(unexpected.empty()) << joined(unexpected);
     }
 
+    // The local seat's own play, one step per call, for cases whose server waits for it: every
+    // offer is passed, and a drawn tile is discarded once.
+    void play_local_seat()
+    {
+        KQMJPlayer* me = table().getPlayer(0);
+        if (table().getGameState() == KQMJGameScence::KQMJ_STATE_FREE)
+            return;
+        if (shown("SelfActionNode")) {
+            press(&table(), "SelfActionNode:KQMJButton_GuoAction");
+            return;
+        }
+        const std::size_t discards = me->getOutCards().size();
+        if (me->getNewInCard() != 0 && discarded_at != discards) {
+            CMD_C_OutCard out { me->getNewInCard() };
+            table().SendSocketData(SUB_C_OUT_CARD, &out, sizeof out);
+            discarded_at = discards;
+        }
+    }
+
+    // How long the server waits for the local seat before it plays for it.
+    std::chrono::milliseconds turn_time { 60 };
+    std::size_t discarded_at { static_cast<std::size_t>(-1) };
     std::uint32_t self { 0 };
     std::unique_ptr<kqsrv::game::GameServer> game;
 };
@@ -326,7 +347,9 @@ TEST_F(TableRoom, a_dismiss_vote_lists_the_votes_counts_down_and_ends_the_room_w
     create_room();
     play_hand_to_its_end(1);
     press(&table(), "KQMJButton_JieSuanStart");
-    ASSERT_TRUE(play_until([&] { return table().getGameState() != KQMJGameScence::KQMJ_STATE_FREE; }));
+    ASSERT_TRUE(play_until([&] {
+        return table().getGameState() != KQMJGameScence::KQMJ_STATE_FREE || table().getPlayCount() >= 2;
+    })) << "the second hand";
 
     std::array<std::uint32_t, 4> seated {};
     for (int view = 0; view < 4; ++view)
@@ -429,95 +452,134 @@ TEST_F(TableRoom, a_hand_replayed_from_the_record_screen_ends_as_the_live_table_
 
 TEST_F(TableRoom, the_master_panel_is_offered_to_the_listed_account_and_steers_its_next_draw)
 {
-    // The local seat holds each drawn tile for a while, so the test sees every draw it makes.
-    start_game(1, { self }, std::chrono::seconds(60), std::chrono::milliseconds(250), std::chrono::milliseconds(40));
+    // The server waits for the local seat, which the test plays: a slow machine cannot let the
+    // hand run past the choice. A hand a bot wins before the local seat draws again is retried.
+    turn_time = std::chrono::seconds(20);
+    start_game(4, { self });
     create_room();
-    ASSERT_TRUE(play_until([&] { return table().getGameState() != KQMJGameScence::KQMJ_STATE_FREE; }));
-    ASSERT_TRUE(shown("Button_Master")) << "the server granted the master right";
     KQMJPlayer* me = table().getPlayer(0);
-    ASSERT_TRUE(play_until([&] { return me->getNewInCard() == 0 && me->getHandCount() % 3 == 1; }))
-        << "between the local seat's turns";
-    press(&table(), "Button_Master");
-    ASSERT_TRUE(shown("GameMaterPlane"));
+    bool steered = false;
+    for (int hand = 1; hand <= 4 && !steered; ++hand) {
+        SCOPED_TRACE("hand " + std::to_string(hand));
+        ASSERT_TRUE(play_until([&] { return table().getGameState() != KQMJGameScence::KQMJ_STATE_FREE; }));
+        ASSERT_TRUE(shown("Button_Master")) << "the server granted the master right";
+        // The choice is made while the local seat holds a drawn tile, so its next draw is a
+        // whole round of bots away.
+        ASSERT_TRUE(play_until([&] {
+            if (shown("SelfActionNode"))
+                play_local_seat();
+            return me->getNewInCard() != 0 || table().getGameState() == KQMJGameScence::KQMJ_STATE_FREE;
+        }));
+        if (table().getGameState() == KQMJGameScence::KQMJ_STATE_FREE) {
+            ASSERT_TRUE(play_until([&] { return shown("GameJieSuanNode"); }));
+            press(&table(), "KQMJButton_JieSuanStart");
+            continue;
+        }
+        press(&table(), "Button_Master");
+        ASSERT_TRUE(shown("GameMaterPlane"));
 
-    // The server answers with every hand and the wall's counts.
-    ASSERT_TRUE(play_until([&] {
-        for (int view = 1; view < 4; ++view) {
-            const KQMJPlayer* seat = table().getPlayer(view);
-            if (seat->getHandCount() == 0
-                || std::any_of(seat->getHandCards(), seat->getHandCards() + seat->getHandCount(),
-                    [](uint8_t card) { return card == 0; }))
-                return false;
+        // The server answers with every other hand and the wall's counts.
+        ASSERT_TRUE(play_until([&] {
+            for (int view = 1; view < 4; ++view) {
+                const KQMJPlayer* seat = table().getPlayer(view);
+                if (seat->getHandCount() == 0
+                    || std::any_of(seat->getHandCards(), seat->getHandCards() + seat->getHandCount(),
+                        [](uint8_t card) { return card == 0; }))
+                    return false;
+            }
+            return true;
+        })) << "the other hands are laid open";
+        for (int view = 1; view < 4; ++view)
+            EXPECT_TRUE(table().getPlayer(view)->getMingPai()) << view;
+        engine::Node* cards = WidgetFun::getChildWidget(&table(), "MasterCardNode");
+        ASSERT_NE(cards, nullptr);
+        ASSERT_TRUE(play_until([&] {
+            int total = 0;
+            for (engine::Node* control : cards->get_children())
+                total += std::atoi(WidgetFun::getText(control, "LeftNum").c_str());
+            return total > 0;
+        })) << "the wall's counts";
+        // A tile with all four still in the wall: the bots cannot draw it out before the local
+        // seat's turn comes round.
+        engine::Node* plenty = nullptr;
+        int most = 0;
+        for (engine::Node* control : cards->get_children()) {
+            const int left = std::atoi(WidgetFun::getText(control, "LeftNum").c_str());
+            if (left > most) {
+                most = left;
+                plenty = control;
+            }
         }
-        return true;
-    })) << "the other hands are laid open";
-    for (int view = 1; view < 4; ++view)
-        EXPECT_TRUE(table().getPlayer(view)->getMingPai()) << view;
-    engine::Node* cards = WidgetFun::getChildWidget(&table(), "MasterCardNode");
-    ASSERT_NE(cards, nullptr);
-    ASSERT_TRUE(play_until([&] {
-        int total = 0;
-        for (engine::Node* control : cards->get_children())
-            total += std::atoi(WidgetFun::getText(control, "LeftNum").c_str());
-        return total > 0;
-    })) << "the wall's counts";
-    // The rarest tile still in the wall: the one least likely to come by chance.
-    engine::Node* rarest = nullptr;
-    int rarest_left = 5;
-    for (engine::Node* control : cards->get_children()) {
-        const int left = std::atoi(WidgetFun::getText(control, "LeftNum").c_str());
-        if (left > 0 && left < rarest_left) {
-            rarest_left = left;
-            rarest = control;
+        ASSERT_NE(plenty, nullptr);
+        const int chosen = std::atoi(WidgetFun::getWidgetUserInfo(plenty, "MasterCardData").c_str());
+        WidgetUserInfo* info = WidgetFun::getUserInfo(plenty);
+        WidgetManager::Instance().callReleaseCB(info->kName, plenty, info);
+        EXPECT_TRUE(shown("MasterCheakCard"));
+
+        // The local seat discards; the next tile it draws is the chosen one.
+        const std::size_t discards = me->getOutCards().size();
+        ASSERT_TRUE(play_until([&] {
+            play_local_seat();
+            return me->getOutCards().size() > discards;
+        })) << "the local discard";
+        ASSERT_TRUE(play_until([&] {
+            if (shown("SelfActionNode"))
+                play_local_seat();
+            return me->getNewInCard() != 0 || table().getGameState() == KQMJGameScence::KQMJ_STATE_FREE;
+        })) << "the local seat draws";
+        if (table().getGameState() == KQMJGameScence::KQMJ_STATE_FREE) {
+            press(&table(), "Button_MasterClose");
+            ASSERT_TRUE(play_until([&] { return shown("GameJieSuanNode"); }));
+            press(&table(), "KQMJButton_JieSuanStart");
+            continue;
         }
+        EXPECT_EQ(me->getNewInCard(), chosen);
+        steered = true;
     }
-    ASSERT_NE(rarest, nullptr);
-    const int chosen = std::atoi(WidgetFun::getWidgetUserInfo(rarest, "MasterCardData").c_str());
-
-    // The chosen tile is the next one the local seat draws: chosen while the seat waits for its
-    // turn, well before the bots have played round to it.
-    ASSERT_TRUE(play_until([&] { return me->getNewInCard() == 0 && me->getHandCount() % 3 == 1; }));
-    WidgetUserInfo* info = WidgetFun::getUserInfo(rarest);
-    WidgetManager::Instance().callReleaseCB(info->kName, rarest, info);
-    EXPECT_TRUE(shown("MasterCheakCard"));
-    ASSERT_TRUE(play_until([&] {
-        return me->getNewInCard() != 0 || table().getGameState() == KQMJGameScence::KQMJ_STATE_FREE;
-    })) << "the local seat draws";
-    EXPECT_EQ(me->getNewInCard(), chosen);
+    EXPECT_TRUE(steered) << "no hand let the local seat draw after its choice";
     expect_no_problem();
 }
 
 TEST_F(TableRoom, without_the_right_the_panel_is_absent_and_a_forged_master_request_is_refused_by_the_server)
 {
-    start_game(1, { self + 1000 }, std::chrono::seconds(60), std::chrono::milliseconds(250));
+    // The server waits for the local seat, which the test plays, so the hand is still running when
+    // the forged requests arrive.
+    turn_time = std::chrono::seconds(20);
+    start_game(1, { self + 1000 });
     create_room();
     ASSERT_TRUE(play_until([&] { return table().getGameState() != KQMJGameScence::KQMJ_STATE_FREE; }));
     EXPECT_FALSE(shown("Button_Master"));
     press(&table(), "Button_Master");
     EXPECT_FALSE(WidgetFun::getChildWidget(&table(), "GameMaterPlane") && shown("GameMaterPlane"));
 
-    // A client that sends the requests anyway: the server refuses and logs them, and answers nothing.
+    // A client that sends the requests anyway: the server refuses and logs them...
+    KQMJPlayer* me = table().getPlayer(0);
+    ASSERT_TRUE(play_until([&] {
+        if (shown("SelfActionNode"))
+            play_local_seat();
+        return me->getNewInCard() != 0 || table().getGameState() == KQMJGameScence::KQMJ_STATE_FREE;
+    }));
+    ASSERT_NE(table().getGameState(), KQMJGameScence::KQMJ_STATE_FREE) << "the local seat holds its turn";
     driver().log().clear();
     problems.clear();
     table().SendSocketData(SUB_C_MASTER_REQUEST, nullptr, 0);
     CMD_C_MasterCheckCard check { 0x11 };
     table().SendSocketData(SUB_C_MASTER_CHECK_CARD, &check, sizeof check);
+    const auto refusals = [&] {
+        const std::vector<std::string> lines = problems.lines();
+        return std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
+            return line.find("which has no master right: refused") != std::string::npos
+                && line.find("(user " + std::to_string(self) + ")") != std::string::npos;
+        });
+    };
+    ASSERT_TRUE(play_until([&] { return refusals() == 2; })) << joined(problems.lines());
+
+    // ...and answers nothing: the local discard, sent behind them, comes back with nothing before it.
+    const std::size_t discards = me->getOutCards().size();
     ASSERT_TRUE(play_until([&] {
-        int refused = 0;
-        for (const std::string& line : problems.lines())
-            refused += line.find("which has no master right: refused") != std::string::npos ? 1 : 0;
-        return refused == 2 || table().getGameState() == KQMJGameScence::KQMJ_STATE_FREE;
-    })) << joined(problems.lines());
-    const std::vector<std::string> refusals = problems.lines();
-    EXPECT_EQ(std::count_if(refusals.begin(), refusals.end(),
-                  [&](const std::string& line) {
-                      return line.find("master request") != std::string::npos
-                          && line.find("(user " + std::to_string(self) + ")") != std::string::npos;
-                  }),
-        2)
-        << joined(refusals);
-    // Let the hand run on: no hidden information reaches this client.
-    play_until([&] { return table().getGameState() == KQMJGameScence::KQMJ_STATE_FREE; });
+        play_local_seat();
+        return me->getOutCards().size() > discards;
+    }));
     EXPECT_FALSE(driver().log().contains("KQMJGameScence::OnMaster"));
     for (int view = 1; view < 4; ++view)
         EXPECT_FALSE(table().getPlayer(view)->getMingPai()) << view;
