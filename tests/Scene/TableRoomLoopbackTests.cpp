@@ -111,8 +111,8 @@ protected:
         settings.master_user_ids = std::move(masters);
         settings.dismiss_vote_time = vote;
         settings.play.bots = std::chrono::milliseconds(0);
-        settings.play.bot_delay_low = std::chrono::milliseconds(1);
-        settings.play.bot_delay_high = std::chrono::milliseconds(2);
+        settings.play.bot_delay_low = bot_delay;
+        settings.play.bot_delay_high = bot_delay * 2;
         settings.play.turn_time = turn_time;
         settings.play.trustee_time = trustee;
         settings.play.seed = 20261226;
@@ -264,6 +264,8 @@ protected:
         }
     }
 
+    // How long a bot takes to answer (up to twice this).
+    std::chrono::milliseconds bot_delay { 1 };
     // How long the server waits for the local seat before it plays for it.
     std::chrono::milliseconds turn_time { 60 };
     std::size_t discarded_at { static_cast<std::size_t>(-1) };
@@ -452,34 +454,44 @@ TEST_F(TableRoom, a_hand_replayed_from_the_record_screen_ends_as_the_live_table_
 
 TEST_F(TableRoom, the_master_panel_is_offered_to_the_listed_account_and_steers_its_next_draw)
 {
-    // The server waits for the local seat, which the test plays: a slow machine cannot let the
-    // hand run past the choice. A hand a bot wins before the local seat draws again is retried.
-    turn_time = std::chrono::seconds(20);
-    start_game(4, { self });
+    // The server plays the local seat and holds each tile it draws for a quarter second, so the
+    // test sees every draw; the bots take their time, so a choice made between the local seat's
+    // turns reaches the server before its next draw even on a slow machine. A hand a bot wins
+    // before the local seat draws again is retried.
+    bot_delay = std::chrono::milliseconds(150);
+    start_game(6, { self }, std::chrono::seconds(60), std::chrono::milliseconds(250));
     create_room();
     KQMJPlayer* me = table().getPlayer(0);
+    const auto hand_over = [&] { return table().getGameState() == KQMJGameScence::KQMJ_STATE_FREE; };
+    // A hand that ended before the check: on to the room's next one.
+    const auto next_hand = [&] {
+        if (WidgetFun::getChildWidgetByName(&table(), "GameMaterPlane"))
+            press(&table(), "Button_MasterClose");
+        EXPECT_TRUE(play_until([&] { return shown("GameJieSuanNode"); }));
+        press(&table(), "KQMJButton_JieSuanStart");
+        return true;
+    };
     bool steered = false;
-    for (int hand = 1; hand <= 4 && !steered; ++hand) {
+    for (int hand = 1; hand <= 6 && !steered; ++hand) {
         SCOPED_TRACE("hand " + std::to_string(hand));
-        ASSERT_TRUE(play_until([&] { return table().getGameState() != KQMJGameScence::KQMJ_STATE_FREE; }));
-        ASSERT_TRUE(shown("Button_Master")) << "the server granted the master right";
-        // The choice is made while the local seat holds a drawn tile, so its next draw is a
-        // whole round of bots away.
         ASSERT_TRUE(play_until([&] {
-            if (shown("SelfActionNode"))
-                play_local_seat();
-            return me->getNewInCard() != 0 || table().getGameState() == KQMJGameScence::KQMJ_STATE_FREE;
+            return table().getGameState() != KQMJGameScence::KQMJ_STATE_FREE || table().getPlayCount() >= hand;
         }));
-        if (table().getGameState() == KQMJGameScence::KQMJ_STATE_FREE) {
-            ASSERT_TRUE(play_until([&] { return shown("GameJieSuanNode"); }));
-            press(&table(), "KQMJButton_JieSuanStart");
+        // The choice is made while the local seat waits for its turn, a round of bots before it.
+        ASSERT_TRUE(play_until([&] {
+            return (me->getNewInCard() == 0 && me->getHandCount() % 3 == 1)
+                || table().getGameState() == KQMJGameScence::KQMJ_STATE_FREE;
+        }));
+        if (hand_over() && next_hand())
             continue;
-        }
+        ASSERT_TRUE(shown("Button_Master")) << "the server granted the master right";
         press(&table(), "Button_Master");
         ASSERT_TRUE(shown("GameMaterPlane"));
 
         // The server answers with every other hand and the wall's counts.
         ASSERT_TRUE(play_until([&] {
+            if (hand_over())
+                return true;
             for (int view = 1; view < 4; ++view) {
                 const KQMJPlayer* seat = table().getPlayer(view);
                 if (seat->getHandCount() == 0
@@ -489,16 +501,22 @@ TEST_F(TableRoom, the_master_panel_is_offered_to_the_listed_account_and_steers_i
             }
             return true;
         })) << "the other hands are laid open";
+        if (hand_over() && next_hand())
+            continue;
         for (int view = 1; view < 4; ++view)
             EXPECT_TRUE(table().getPlayer(view)->getMingPai()) << view;
         engine::Node* cards = WidgetFun::getChildWidget(&table(), "MasterCardNode");
         ASSERT_NE(cards, nullptr);
         ASSERT_TRUE(play_until([&] {
             int total = 0;
+            if (hand_over())
+                return true;
             for (engine::Node* control : cards->get_children())
                 total += std::atoi(WidgetFun::getText(control, "LeftNum").c_str());
             return total > 0;
         })) << "the wall's counts";
+        if (hand_over() && next_hand())
+            continue;
         // A tile with all four still in the wall: the bots cannot draw it out before the local
         // seat's turn comes round.
         engine::Node* plenty = nullptr;
@@ -512,27 +530,22 @@ TEST_F(TableRoom, the_master_panel_is_offered_to_the_listed_account_and_steers_i
         }
         ASSERT_NE(plenty, nullptr);
         const int chosen = std::atoi(WidgetFun::getWidgetUserInfo(plenty, "MasterCardData").c_str());
+        // Chosen as soon as the local seat has discarded: its next draw is a whole round of bots
+        // away.
+        const std::size_t discards = me->getOutCards().size();
+        ASSERT_TRUE(play_until([&] { return me->getOutCards().size() > discards || hand_over(); }));
+        if (hand_over() && next_hand())
+            continue;
         WidgetUserInfo* info = WidgetFun::getUserInfo(plenty);
         WidgetManager::Instance().callReleaseCB(info->kName, plenty, info);
         EXPECT_TRUE(shown("MasterCheakCard"));
 
-        // The local seat discards; the next tile it draws is the chosen one.
-        const std::size_t discards = me->getOutCards().size();
+        // The next tile the local seat draws is the chosen one.
         ASSERT_TRUE(play_until([&] {
-            play_local_seat();
-            return me->getOutCards().size() > discards;
-        })) << "the local discard";
-        ASSERT_TRUE(play_until([&] {
-            if (shown("SelfActionNode"))
-                play_local_seat();
             return me->getNewInCard() != 0 || table().getGameState() == KQMJGameScence::KQMJ_STATE_FREE;
         })) << "the local seat draws";
-        if (table().getGameState() == KQMJGameScence::KQMJ_STATE_FREE) {
-            press(&table(), "Button_MasterClose");
-            ASSERT_TRUE(play_until([&] { return shown("GameJieSuanNode"); }));
-            press(&table(), "KQMJButton_JieSuanStart");
+        if (hand_over() && next_hand())
             continue;
-        }
         EXPECT_EQ(me->getNewInCard(), chosen);
         steered = true;
     }
