@@ -1,5 +1,7 @@
 #include "host/HostLoop.h"
 
+#include "host/Transcript.h"
+
 #include "engine/backend/Backend.h"
 #include "engine/backend/SdlCanvas.h"
 #include "engine/backend/SdlScreenCapture.h"
@@ -139,8 +141,7 @@ public:
         if (director.running_scene() != first)
             director.run_with_scene(first);
 
-        // A sign-in demonstration bounds itself by the clock, not by frames.
-        const int default_limit = m_window || m_options.sign_in_demo ? 0 : HostOptions::default_headless_frames;
+        const int default_limit = m_window || m_options.runs_demo() ? 0 : HostOptions::default_headless_frames;
         const int limit = m_options.frames > 0 ? m_options.frames : default_limit;
         const bool paced = m_window || m_options.pace == HostOptions::Pace::WallClock;
         Clock::time_point last = Clock::now();
@@ -156,6 +157,8 @@ public:
                 Clock::time_point now = Clock::now();
                 dt = std::min(std::chrono::duration<float>(now - last).count(), longest_frame);
                 last = now;
+            } else if (hooks.headless_frame_seconds) {
+                dt = hooks.headless_frame_seconds();
             }
             m_canvas->begin_frame();
             if (director.frame(dt, m_canvas.get())) {
@@ -179,7 +182,8 @@ public:
         say("stopped after %d frames", frames);
         int status = stopped_with.value_or(0);
         if (!m_options.capture_path.empty()) {
-            auto saved = engine::save_png(m_canvas->read_pixels(), m_options.capture_path);
+            auto saved = engine::save_png(
+                engine::shrink_image(m_canvas->read_pixels(), m_options.capture_shrink), m_options.capture_path);
             if (saved.is_error()) {
                 say("capture failed: %s", saved.error().message.c_str());
                 status = 1;
@@ -200,10 +204,7 @@ private:
     {
         va_list args;
         va_start(args, format);
-        std::fputs("kqmj-host: ", m_out);
-        std::vfprintf(m_out, format, args);
-        std::fputc('\n', m_out);
-        std::fflush(m_out);
+        say_v(m_out, format, args);
         va_end(args);
     }
 

@@ -36,6 +36,9 @@ struct HostHooks {
     std::function<void()> enter_foreground;
     // After every frame drawn (headless or not): an exit status stops the run with it.
     std::function<std::optional<int>()> after_frame;
+    // Headless: the time the next frame advances, in seconds (unset: 1/60). A driver that waits
+    // only on the module's own clocks (a replay's step timer) can take longer steps.
+    std::function<float()> headless_frame_seconds;
 };
 
 // Runs until the window closes, the director is asked to end, or the frames ran out. Returns

@@ -25,6 +25,15 @@ void declare_options(CLI::App& app, HostOptions& options)
     app.add_flag("--sign-in", options.sign_in_demo,
         "press the WeChat sign-in button once the logon screen shows, print the home screen and stop there "
         "(1 when it does not come within 30 s)");
+    app.add_flag("--create-room", options.room_demo,
+        "sign in, create a private room from the home screen and follow the table: offers passed, every "
+        "own turn and discard printed (1 when no table shows within 60 s)");
+    app.add_option("--discards", options.demo_discards,
+           "with --create-room: play N own turns by tapping the drawn card, then stop with 0")
+        ->check(engine::cli::positive);
+    app.add_option(
+           "--capture-shrink", options.capture_shrink, "average the capture down N times each way (2 gives 640x360)")
+        ->check(engine::cli::positive);
     app.add_flag_callback(
         "--gallery", [&] { options.first_scene = Options::FirstScene::Gallery; },
         "show the engine gallery instead of the module");

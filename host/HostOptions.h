@@ -25,6 +25,12 @@ struct HostOptions {
     FirstScene first_scene { FirstScene::Auto };
     // --sign-in: press the WeChat button on the logon screen and stop on the home screen.
     bool sign_in_demo { false };
+    // --create-room: sign in, create a private room from home and follow the table (RoomDemo);
+    // --discards N: play N own turns and stop (0: the turns are left to the pointer).
+    bool room_demo { false };
+    int demo_discards { 0 };
+    // --capture-shrink N: the capture averaged down N times each way (1: the design size).
+    int capture_shrink { 1 };
     // Extra resource folders, searched first.
     std::vector<std::string> resource_paths;
     // Deployment settings folder (config/wechat.json, config/host-bridge.json, ...).
@@ -35,6 +41,9 @@ struct HostOptions {
     engine::cli::HelpRequest help;
 
     static constexpr int default_headless_frames = 600;
+
+    // A demonstration that bounds itself by the clock, not by frames.
+    bool runs_demo() const { return sign_in_demo || room_demo; }
 
     // argv[0] is the program name.
     static engine::Result<HostOptions> parse(int argc, char** argv);

@@ -4,7 +4,8 @@
 #include "Scene/KQHomeScence.h"
 #include "Scene/KQLogonScence.h"
 
-#include "engine/input/EventDispatcher.h"
+#include "host/TouchInput.h"
+#include "host/Transcript.h"
 
 #include <cstdarg>
 
@@ -26,10 +27,7 @@ void SignInDemo::say(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    std::fputs("kqmj-host: ", m_out);
-    std::vfprintf(m_out, format, args);
-    std::fputc('\n', m_out);
-    std::fflush(m_out);
+    say_v(m_out, format, args);
     va_end(args);
 }
 
@@ -46,11 +44,8 @@ std::optional<int> SignInDemo::after_frame()
         engine::Node* button = logon ? WidgetFun::getChildWidget(logon, sign_in_button) : nullptr;
         if (!button || !button->is_visible_in_tree())
             return std::nullopt;
-        const engine::Size size = button->content_size();
-        const engine::Vec2 centre = button->convert_to_world_space({ size.width / 2, size.height / 2 });
         say("logon screen: pressing %s", sign_in_button);
-        engine::EventDispatcher::main().dispatch_touch(engine::EventTouch::Phase::Began, 0, centre);
-        engine::EventDispatcher::main().dispatch_touch(engine::EventTouch::Phase::Ended, 0, centre);
+        touch_widget(button);
         m_step = Step::SigningIn;
         return std::nullopt;
     }

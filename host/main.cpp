@@ -4,6 +4,7 @@
 #include "host/FirstScene.h"
 #include "host/HostLoop.h"
 #include "host/HostOptions.h"
+#include "host/RoomDemo.h"
 #include "host/SignInDemo.h"
 #include "host/Startup.h"
 
@@ -18,10 +19,14 @@ int main(int argc, char** argv)
     host::HostHooks hooks = startup.hooks();
     const std::string config_dir = options.value().config_dir;
     hooks.install_services = [config_dir] { host::install_host_services(config_dir); };
-    std::optional<host::SignInDemo> demo;
-    if (options.value().sign_in_demo) {
-        demo.emplace(stdout);
-        hooks.after_frame = [&demo] { return demo->after_frame(); };
+    std::optional<host::SignInDemo> sign_in;
+    std::optional<host::RoomDemo> room;
+    if (options.value().room_demo) {
+        room.emplace(stdout, options.value().demo_discards);
+        hooks.after_frame = [&room] { return room->after_frame(); };
+    } else if (options.value().sign_in_demo) {
+        sign_in.emplace(stdout);
+        hooks.after_frame = [&sign_in] { return sign_in->after_frame(); };
     }
     int status = host::run_host(options.value(), hooks);
     host::uninstall_host_services();

@@ -7,9 +7,10 @@
 #   P/bin/kqmj-run [HOST OPTION ...]              from an installed tree (cmake --install)
 #
 # Without a display the run is a headless demonstration: the probe plays a room against the
-# bots when it has a `play` command; otherwise the host runs off-screen, presses the logon
+# bots on the module's table screen, printing each hand as it goes, when it has a `play`
+# command; otherwise the host runs off-screen, presses the logon
 # screen's WeChat button and stops on the home screen, printing a transcript. Either way the
-# run ends by itself.
+# run ends by itself. Host options given without a display run the host off-screen with them.
 #
 # Settings from the environment:
 #   KQMJ_DATA         the servers' store and the run's files (default $XDG_DATA_HOME/kqmj, else
@@ -74,7 +75,19 @@ trap stop_server EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
-server_args=(--config "$config" --data "$data"
+has_display() { [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ "${KQMJ_HEADLESS:-0}" != 1 ]; }
+# The headless demonstration is watched, not played along: its bots answer briskly (a room of
+# eight hands in about a minute instead of several).
+server_config=$config
+if ! has_display && [ $# -eq 0 ] && command -v jq >/dev/null 2>&1; then
+    server_config=$run/server-config
+    mkdir -p "$server_config"
+    cp -R "$config/." "$server_config/"
+    jq '.bot_delay_ms |= (if ((. // [400, 1200])[1]) > 300 then [100, 300] else . end)' "$config/game.json" \
+        >"$server_config/game.json"
+fi
+
+server_args=(--config "$server_config" --data "$data"
     --logon-port "${KQMJ_LOGON_PORT:-0}" --oauth-port "${KQMJ_OAUTH_PORT:-0}"
     --game-port "${KQMJ_GAME_PORT:-0}" --game-type 8)
 if [[ "$("$server" --help)" == *--bots* ]]; then
@@ -112,22 +125,56 @@ cp -R "$config/." "$run/config/"
 sed -i "s|\"oauth_base_url\": *\"[^\"]*\"|\"oauth_base_url\": \"http://127.0.0.1:$oauth_port\"|" "$run/config/wechat.json"
 host_args=(--config "$run/config" --resources "$run/resources" --resources "$resources")
 
-has_display() { [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ "${KQMJ_HEADLESS:-0}" != 1 ]; }
 if has_display; then
     say "the window's log: $data/logs/host.log"
     "$host" "${host_args[@]}" "$@" 2>"$data/logs/host.log"
     exit $?
 fi
 
-# Headless demonstration. The desktop player is the stub's configured identity.
+# Host options without a display: the host runs off-screen with them (tools/make-screenshots.sh
+# has it sign in or play a few turns and capture the screen).
+if [ $# -gt 0 ]; then
+    say "no display: the host runs off-screen with $* (logs: $data/logs/)"
+    "$host" --headless "${host_args[@]}" "$@" 2>"$data/logs/host.log"
+    exit $?
+fi
+
+# Headless demonstration. The desktop player is the stub's configured identity (its entry spans
+# two lines of wechat.json: name and openid, then the nickname it registers with).
 identity=$(sed -n 's/^ *"identity": *"\([^"]*\)".*/\1/p' "$run/config/wechat.json" | head -n 1)
 entry=$(grep -A1 "\"name\": *\"$identity\"" "$run/config/wechat.json" | tr "\n" " " || true)
 openid=$(echo "$entry" | sed -n 's/.*"openid": *"\([^"]*\)".*/\1/p')
+nickname=$(echo "$entry" | sed -n 's/.*"nickname": *"\([^"]*\)".*/\1/p')
+gender=$(echo "$entry" | sed -n 's/.*"sex": *\([0-9]*\).*/\1/p')
+
+# The transcript of the demonstration: each hand in words as it goes; every event, one JSON line
+# each, stays in DATA/logs/demo.jsonl (and is the transcript when jq is missing).
+transcript() {
+    command -v jq >/dev/null 2>&1 || { cat; return; }
+    jq -r --unbuffered '
+        def tile: (. % 16) as $v | ((. / 16) | floor) as $c
+            | if . <= 0 then "?" elif $c < 3 then "\($v)" + ["万", "条", "筒"][$c]
+              else (["?", "东", "南", "西", "北", "中", "发", "白"][$v] // "?") end;
+        def signed: if . > 0 then "+\(.)" else "\(.)" end;
+        if .result == "user" then "signed in: \(.nickname), ID \(.gameId), room cards \(.insure)"
+        elif .result == "room" and .played == 0 then "room \(.room): \(.hands) hands, you and the server'"'"'s bots"
+        elif .result == "deal" then "hand \(.hand): chair \(.banker) deals; your tiles: \(.cards | map(tile) | join(" "))"
+        elif .result == "win" then "  chair \(.chair) wins on \(.card | tile)"
+            + (if .chair == .provider then ", self-drawn" else " from chair \(.provider)" end)
+        elif .result == "hand-end" then "  hand \(.hand) over: scores \(.scores | map(signed) | join(" "))"
+        elif .result == "room-end" then "room \(.room) over after \(.hands) hands: totals \(.totals | map(signed) | join(" "))"
+        elif .result == "error" then "error: \(.reason)"
+        else empty end'
+}
+
 if [ -x "$probe" ] && grep -qw play <<<"$("$probe" --help 2>/dev/null)"; then
     say "no display: the table screen plays a room against the bots (log: $data/logs/probe.log)"
-    "$probe" play --address 127.0.0.1 --port "$logon_port" --openid "$openid" --config "$run/config" \
-        2>"$data/logs/probe.log"
-    exit $?
+    # The desktop player (the stub's identity, registered with its nickname and gender on first
+    # use) creates the room and the bots fill it.
+    "$probe" play --address 127.0.0.1 --port "$logon_port" --openid "$openid" --nickname "$nickname" \
+        --gender "${gender:-0}" --config "$run/config" --create --resources "$resources" \
+        2>"$data/logs/probe.log" | tee "$data/logs/demo.jsonl" | transcript
+    exit "${PIPESTATUS[0]}"
 fi
 say "no display: the host runs off-screen and signs the desktop player in (logs: $data/logs/)"
 "$host" --headless --fast --sign-in "${host_args[@]}" "$@" 2>"$data/logs/host.log"

@@ -16,6 +16,7 @@
 #include "GameLib/Kernel/network/CipherConfig.h"
 #include "GameLib/Kernel/network/TCPHead.h"
 #include "GameLib/Kernel/network/WireCipher.h"
+#include "server/game/peer/ServerProcess.h"
 #include "server/logon/peer/LogonTestPeer.h"
 
 #include <benchmark/benchmark.h>
@@ -33,16 +34,12 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <regex>
-#include <spawn.h>
 #include <sstream>
 #include <sys/epoll.h>
-#include <sys/select.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
@@ -55,118 +52,20 @@ int client_count()
     return n > 0 ? n : 1000;
 }
 
-std::string read_file(const std::filesystem::path& path)
+// kqmj-server in a process of its own with a chair for everybody (four players a table).
+kqsrv::game::ServerProcess start_server(const std::filesystem::path& work, int clients)
 {
-    std::ifstream in(path);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
+    return kqsrv::game::ServerProcess({ std::string(KQ_BINARY_DIR) + "/server/app/kqmj-server",
+        std::string(KQ_SOURCE_DIR) + "/config", work, { { "table_count", std::to_string((clients + 3) / 4) } },
+        { "--logon-port", "0", "--game-port", "0", "--game-type", "0" } });
 }
 
-// kqmj-server in a process of its own, so its memory can be read apart from the clients'.
-class ServerProcess {
-public:
-    explicit ServerProcess(const std::filesystem::path& work, int clients)
-    {
-        std::filesystem::path config = work / "config";
-        std::filesystem::create_directories(config);
-        for (const auto& entry : std::filesystem::directory_iterator(std::string(KQ_SOURCE_DIR) + "/config")) {
-            if (entry.is_regular_file())
-                std::filesystem::copy_file(entry.path(), config / entry.path().filename());
-        }
-        // A chair for everybody: four players a table.
-        std::string game = read_file(config / "game.json");
-        game = std::regex_replace(
-            game, std::regex("\"table_count\": *[0-9]+"), "\"table_count\": " + std::to_string((clients + 3) / 4));
-        std::ofstream(config / "game.json", std::ios::trunc) << game;
-        password = std::regex_replace(read_file(config / "logon.json"),
-            std::regex("(?:.|\\n)*\"wechat_password\": *\"([^\"]*)\"(?:.|\\n)*"), "$1");
-
-        int fds[2];
-        if (::pipe(fds) != 0)
-            return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        posix_spawn_file_actions_addopen(
-            &actions, STDERR_FILENO, (work / "server.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        std::string program = std::string(KQ_BINARY_DIR) + "/server/app/kqmj-server";
-        std::vector<std::string> arguments { program, "--logon-port", "0", "--game-port", "0", "--game-type", "0",
-            "--config", config.string(), "--data", (work / "data").string() };
-        std::vector<char*> argv;
-        for (auto& argument : arguments)
-            argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        int error = posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(fds[1]);
-        m_stdout = fds[0];
-        if (error != 0) {
-            m_pid = -1;
-            return;
-        }
-        std::regex listening("listening (logon|game) [0-9.]+:([0-9]+)");
-        for (int i = 0; i < 2; ++i) {
-            std::smatch match;
-            std::string line = read_line();
-            if (!std::regex_search(line, match, listening))
-                return;
-            (match[1] == "logon" ? logon_port : game_port) = static_cast<std::uint16_t>(std::stoi(match[2]));
-        }
-    }
-
-    ~ServerProcess()
-    {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGTERM);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-        if (m_stdout >= 0)
-            ::close(m_stdout);
-    }
-
-    bool running() const { return m_pid > 0 && logon_port && game_port; }
-
-    // Resident memory in KiB (VmRSS).
-    long resident_kib() const
-    {
-        std::ifstream status("/proc/" + std::to_string(m_pid) + "/status");
-        std::string line;
-        while (std::getline(status, line)) {
-            if (line.rfind("VmRSS:", 0) == 0)
-                return std::stol(line.substr(6));
-        }
-        return -1;
-    }
-
-    std::uint16_t logon_port { 0 };
-    std::uint16_t game_port { 0 };
-    std::string password;
-
-private:
-    std::string read_line()
-    {
-        std::string line;
-        auto deadline = Clock::now() + std::chrono::seconds(30);
-        while (Clock::now() < deadline) {
-            fd_set set;
-            FD_ZERO(&set);
-            FD_SET(m_stdout, &set);
-            timeval tick { 0, 100000 };
-            if (::select(m_stdout + 1, &set, nullptr, nullptr, &tick) <= 0)
-                continue;
-            char c;
-            if (::read(m_stdout, &c, 1) != 1 || c == '\n')
-                return line;
-            line.push_back(c);
-        }
-        return line;
-    }
-
-    pid_t m_pid { -1 };
-    int m_stdout { -1 };
-};
+// The WeChat-account password the deployment's logon part expects.
+std::string wechat_password(const kqsrv::game::ServerProcess& server)
+{
+    return std::regex_replace(
+        server.config_text("logon.json"), std::regex("(?:.|\\n)*\"wechat_password\": *\"([^\"]*)\"(?:.|\\n)*"), "$1");
+}
 
 std::vector<std::uint8_t> logon_request(std::uint32_t user_id, const std::string& password)
 {
@@ -420,7 +319,8 @@ void BM_ThousandPlayersLogOnAndSit(benchmark::State& state)
     std::filesystem::remove_all(work);
     for (auto _ : state) {
         state.PauseTiming();
-        ServerProcess server(work, clients);
+        kqsrv::game::ServerProcess server = start_server(work, clients);
+        const std::string password = wechat_password(server);
         if (!server.running()) {
             state.SkipWithError("kqmj-server did not start");
             break;
@@ -429,7 +329,7 @@ void BM_ThousandPlayersLogOnAndSit(benchmark::State& state)
         std::vector<std::uint32_t> user_ids(static_cast<std::size_t>(clients), 0);
         burst(clients, [&](int i) {
             auto outcome = kqsrv::sign_in(
-                server.logon_port, "WeiXinbench" + std::to_string(i), server.password, "bench" + std::to_string(i));
+                server.logon_port, "WeiXinbench" + std::to_string(i), password, "bench" + std::to_string(i));
             if (!outcome.is_error() && outcome.value().success)
                 user_ids[static_cast<std::size_t>(i)] = outcome.value().success->userId;
         });
@@ -440,7 +340,7 @@ void BM_ThousandPlayersLogOnAndSit(benchmark::State& state)
         long before_kib = server.resident_kib();
         state.ResumeTiming();
 
-        Players players(server.game_port, server.password, user_ids);
+        Players players(server.game_port, password, user_ids);
         auto began = Clock::now();
         players.run(std::chrono::seconds(60));
         double seconds = 0;

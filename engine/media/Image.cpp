@@ -189,8 +189,8 @@ Result<Image> decode_image(std::string_view bytes)
     if (!stbi_info_from_memory(data, length, &width, &height, &channels))
         return Error::with_message(std::string("IMAGE: unreadable image header: ") + stbi_failure_reason());
     if (width <= 0 || height <= 0 || static_cast<long long>(width) * height > max_pixels)
-        return Error::with_message("IMAGE: image size " + std::to_string(width) + "x" + std::to_string(height)
-                                   + " refused");
+        return Error::with_message(
+            "IMAGE: image size " + std::to_string(width) + "x" + std::to_string(height) + " refused");
 
     stbi_uc* pixels = stbi_load_from_memory(data, length, &width, &height, &channels, 4);
     if (!pixels)
@@ -221,16 +221,39 @@ Result<void> save_png(const Image& image, const std::string& path)
     std::size_t expected = static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4;
     if (image.pixels.size() != expected)
         return Error::with_message("IMAGE: pixel buffer does not match " + std::to_string(image.width) + "x"
-                                   + std::to_string(image.height) + " (saving " + path + ")");
+            + std::to_string(image.height) + " (saving " + path + ")");
     std::string png;
-    if (!stbi_write_png_to_func(append_to_string, &png, image.width, image.height, 4, image.pixels.data(),
-                                image.width * 4))
+    if (!stbi_write_png_to_func(
+            append_to_string, &png, image.width, image.height, 4, image.pixels.data(), image.width * 4))
         return Error::with_message("IMAGE: cannot encode PNG for " + path);
     // Through a temporary file: a reader (the texture cache, a later run) never meets half a PNG.
     auto written = Files::shared().write_atomically(path, png);
     if (written.is_error())
         return Error::with_message("IMAGE: cannot write " + path + ": " + written.error().message);
     return {};
+}
+
+Image shrink_image(const Image& image, int factor)
+{
+    if (factor < 2)
+        return image;
+    Image out(image.width / factor, image.height / factor);
+    const int n = factor * factor;
+    for (int y = 0; y < out.height; ++y) {
+        for (int x = 0; x < out.width; ++x) {
+            int sum[4] = {};
+            for (int dy = 0; dy < factor; ++dy) {
+                for (int dx = 0; dx < factor; ++dx) {
+                    const Color4B c = image.pixel(x * factor + dx, y * factor + dy);
+                    sum[0] += c.r, sum[1] += c.g, sum[2] += c.b, sum[3] += c.a;
+                }
+            }
+            out.set_pixel(x, y,
+                { static_cast<std::uint8_t>(sum[0] / n), static_cast<std::uint8_t>(sum[1] / n),
+                    static_cast<std::uint8_t>(sum[2] / n), static_cast<std::uint8_t>(sum[3] / n) });
+        }
+    }
+    return out;
 }
 
 } // namespace engine

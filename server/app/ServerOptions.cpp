@@ -2,6 +2,7 @@
 
 #include "engine/cli/Checks.h"
 #include "engine/platform/InstallLayout.h"
+#include "server/core/Server.h"
 
 namespace kqsrv {
 
@@ -21,10 +22,17 @@ void declare_options(CLI::App& app, ServerOptions& options)
     app.add_option("--game-type", options.game_type,
            "game server type: 0 an ordinary room (quick sit), 8 private rooms (default: <config>/game.json)")
         ->check(CLI::IsMember({ 0, 8 }));
+    app.add_option("--game-variant", options.game_variant,
+           "the rules every table plays: hongzhong or changsha (default: <config>/game.json)")
+        ->check(CLI::IsMember({ "hongzhong", "changsha" }));
     app.add_option("--bots", options.bots,
-                   "fill a private room's empty chairs with server bots this many seconds after its creation")
+           "fill a private room's empty chairs with server bots this many seconds after its creation")
         ->check(engine::cli::non_negative);
     app.add_option("--seed", options.seed, "seed of the game server's walls (default: the system's random source)");
+    app.add_option("--write-loops", options.write_loops,
+           "threads making the game links' socket writes (default: <config>/game.json; 0: one per hardware "
+           "thread, at most 8)")
+        ->check(CLI::Range(0u, kMaxWriteLoops));
     app.add_option("--oauth-port", options.oauth_port, "WeChat OAuth stub port (http)")->check(listen_port);
     app.add_option("--oauth-tls-port", options.oauth_tls_port, "WeChat OAuth stub port (https)")->check(listen_port);
     // Without either, and with no pair in <config>/tls/, https makes a throw-away pair in <data>/tls/.

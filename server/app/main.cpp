@@ -31,8 +31,8 @@ void announce(const char* part, const std::string& host, int port)
 std::vector<std::string> throwaway_certificate_hosts(const std::string& listen_host)
 {
     std::vector<std::string> hosts { "127.0.0.1", "localhost", "::1" };
-    if (!listen_host.empty() && listen_host != "0.0.0.0" && listen_host != "::" &&
-        std::find(hosts.begin(), hosts.end(), listen_host) == hosts.end())
+    if (!listen_host.empty() && listen_host != "0.0.0.0" && listen_host != "::"
+        && std::find(hosts.begin(), hosts.end(), listen_host) == hosts.end())
         hosts.insert(hosts.begin(), listen_host);
     return hosts;
 }
@@ -97,6 +97,9 @@ int main(int argc, char** argv)
         if (options.bots)
             launch.bots = std::chrono::seconds(*options.bots);
         launch.seed = options.seed;
+        if (options.game_variant)
+            launch.variant = kqsrv::game::parse_variant(*options.game_variant);
+        launch.write_loops = options.write_loops;
         launch.store = store;
         launch.tables = tables;
         auto started = kqsrv::game::launch_game_server(launch);
@@ -159,8 +162,8 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "kqmj-server: %s\n", files.error().message.c_str());
                 return 1;
             }
-            auto port = oauth->start_https(options.host, *options.oauth_tls_port, files.value().certificate,
-                                           files.value().key);
+            auto port = oauth->start_https(
+                options.host, *options.oauth_tls_port, files.value().certificate, files.value().key);
             if (port.is_error()) {
                 std::fprintf(stderr, "kqmj-server: %s\n", port.error().message.c_str());
                 return 1;

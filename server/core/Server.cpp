@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <pthread.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -45,6 +46,13 @@ std::string peer_text(const sockaddr_in& address)
 
 } // namespace
 
+unsigned write_loop_count(unsigned config_value)
+{
+    if (config_value > 0)
+        return std::min(config_value, kMaxWriteLoops);
+    return std::clamp(std::thread::hardware_concurrency(), 1u, kMaxWriteLoops);
+}
+
 bool refuse_session(Session& session, const char* part, const char* format, std::va_list args)
 {
     char reason[256];
@@ -61,6 +69,7 @@ Session::Session(Server& server, SessionId id, int fd, std::string peer)
     , m_id(id)
     , m_fd(fd)
     , m_peer(std::move(peer))
+    , m_unsent(std::make_shared<std::atomic<std::size_t>>(0))
 {
 }
 
@@ -78,7 +87,7 @@ bool Session::send(std::uint16_t main, std::uint16_t sub, std::span<const std::u
             m_server.m_config.name.c_str(), main, sub, payload.size());
         return false;
     }
-    std::size_t waiting = m_out.size() - m_out_sent;
+    std::size_t waiting = m_out.size() + m_unsent->load();
     if (waiting + SIZE_TCP_HEAD + payload.size() > m_server.m_config.max_send_queue) {
         engine::log_format(engine::LogLevel::Warning,
             "SRV: %s: session %llu does not read (%zu bytes waiting), closing", m_server.m_config.name.c_str(),
@@ -86,13 +95,9 @@ bool Session::send(std::uint16_t main, std::uint16_t sub, std::span<const std::u
         m_dead = true;
         return false;
     }
-    if (m_out_sent > 0 && m_out_sent == m_out.size()) {
-        m_out.clear();
-        m_out_sent = 0;
-    }
     bool encoded = encode_packet(m_server.m_tables, m_cipher, main, sub, payload, m_out);
-    // Written at the end of the loop iteration, together with everything else queued for this
-    // session meanwhile: one write for a burst of broadcasts instead of one per message.
+    // Handed to the write loop at the end of the loop iteration, together with everything else
+    // queued for this session meanwhile: one write for a burst of broadcasts.
     m_server.schedule_flush(*this);
     return encoded;
 }
@@ -120,12 +125,20 @@ engine::Result<std::unique_ptr<Server>> Server::create(ServerConfig config)
 {
     std::unique_ptr<Server> server(new Server(std::move(config)));
     TRY(server->open_listener());
+    unsigned writers = write_loop_count(server->m_config.write_loops);
+    for (unsigned i = 0; i < writers; ++i) {
+        auto loop = TRY(WriteLoop::create(server->m_config.name + " writer " + std::to_string(i),
+            [raw = server.get()](std::vector<SessionId>&& failed) { raw->take_failed(std::move(failed)); }));
+        server->m_writers.push_back(std::move(loop));
+    }
+    server->m_commands.resize(writers);
     return server;
 }
 
 Server::~Server()
 {
     stop();
+    m_writers.clear(); // their threads end; the sockets they were told to close are closed
     for (auto& [id, session] : m_sessions)
         if (session->m_fd >= 0)
             ::close(session->m_fd);
@@ -240,6 +253,7 @@ void Server::start()
         return;
     m_stop = false;
     m_thread = std::thread([this] {
+        ::pthread_setname_np(::pthread_self(), "kq-serve"); // for top -H and perf
         auto result = run();
         if (result.is_error())
             engine::log_error("SRV: " + m_config.name + ": " + result.error().message);
@@ -258,6 +272,8 @@ void Server::stop()
 engine::Result<void> Server::run()
 {
     m_loop_thread = std::this_thread::get_id();
+    for (auto& writer : m_writers)
+        writer->start();
     auto started = std::chrono::steady_clock::now();
     m_next_heartbeat = started + m_config.heartbeat_interval;
     m_next_silence_sweep = started + silence_sweep_interval(m_config.silence_timeout);
@@ -268,8 +284,14 @@ engine::Result<void> Server::run()
         if (count < 0) {
             if (errno == EINTR)
                 continue;
+            auto error = engine::Error::from_errno("epoll_wait");
+            for (auto& [id, session] : m_sessions)
+                session->m_dead = true;
+            reap();
+            for (auto& writer : m_writers)
+                writer->stop();
             m_loop_thread = std::thread::id {};
-            return engine::Error::from_errno("epoll_wait");
+            return error;
         }
         for (int i = 0; i < count; ++i) {
             int fd = events[static_cast<std::size_t>(i)].data.fd;
@@ -282,6 +304,7 @@ engine::Result<void> Server::run()
                 std::uint64_t value = 0;
                 [[maybe_unused]] ssize_t n = ::read(m_wake_fd, &value, sizeof value);
                 run_posted();
+                mark_failed();
                 continue;
             }
             auto it = m_by_fd.find(fd);
@@ -292,8 +315,6 @@ engine::Result<void> Server::run()
                 continue;
             if (flags & (EPOLLIN | EPOLLHUP | EPOLLERR))
                 read_session(*session);
-            if ((flags & EPOLLOUT) && !session->m_dead)
-                flush_session(*session);
         }
         auto now = std::chrono::steady_clock::now();
         if (m_config.heartbeat_interval.count() > 0 && now >= m_next_heartbeat) {
@@ -311,6 +332,8 @@ engine::Result<void> Server::run()
     for (auto& [id, session] : m_sessions)
         session->m_dead = true;
     reap();
+    for (auto& writer : m_writers)
+        writer->stop(); // after the closes above are queued
     m_loop_thread = std::thread::id {};
     return {};
 }
@@ -366,6 +389,9 @@ void Server::accept_all()
         auto session = std::unique_ptr<Session>(new Session(*this, id, fd, peer_text(address)));
         Session& ref = *session;
         ref.m_last_heard = std::chrono::steady_clock::now();
+        ref.m_writer = static_cast<int>(id % m_writers.size());
+        m_commands[static_cast<std::size_t>(ref.m_writer)].push_back(
+            { WriteLoop::Command::Kind::Adopt, id, fd, ref.m_unsent, {} });
         m_sessions.emplace(id, std::move(session));
         m_by_fd.emplace(fd, id);
         ++m_accepted;
@@ -455,23 +481,6 @@ void Server::settle()
     reap();
 }
 
-void Server::update_interest(Session& session)
-{
-    if (session.m_fd < 0) {
-        session.m_out.clear(); // a detached session: nobody reads what it is sent
-        session.m_out_sent = 0;
-        return;
-    }
-    bool want = session.m_out_sent < session.m_out.size();
-    if (want == session.m_want_write || session.m_dead)
-        return;
-    epoll_event event {};
-    event.events = EPOLLIN | (want ? EPOLLOUT : 0u);
-    event.data.fd = session.m_fd;
-    if (::epoll_ctl(m_epoll_fd, EPOLL_CTL_MOD, session.m_fd, &event) == 0)
-        session.m_want_write = want;
-}
-
 void Server::schedule_flush(Session& session)
 {
     if (session.m_flush_pending)
@@ -480,49 +489,71 @@ void Server::schedule_flush(Session& session)
     m_to_flush.push_back(&session);
 }
 
+void Server::follow_group(Session& session)
+{
+    if (session.m_write_group == 0 || session.m_unsent->load() != 0)
+        return;
+    int wanted = static_cast<int>(session.m_write_group % m_writers.size());
+    if (wanted == session.m_writer)
+        return;
+    // Nothing is in flight, so the old loop has nothing left to write before the new one starts.
+    m_commands[static_cast<std::size_t>(session.m_writer)].push_back(
+        { WriteLoop::Command::Kind::Release, session.m_id, -1, {}, {} });
+    m_commands[static_cast<std::size_t>(wanted)].push_back(
+        { WriteLoop::Command::Kind::Adopt, session.m_id, session.m_fd, session.m_unsent, {} });
+    session.m_writer = wanted;
+}
+
 void Server::flush_scheduled()
 {
-    // A flush queues nothing new, but swap anyway so the list is never walked while it grows.
+    // A hand-over queues nothing new, but swap anyway so the list is never walked while it grows.
     std::vector<Session*> sessions;
     sessions.swap(m_to_flush);
     for (Session* session : sessions) {
         session->m_flush_pending = false;
-        // A session waiting for EPOLLOUT is written when the socket has room again.
-        if (!session->m_dead && !session->m_want_write)
-            flush_session(*session);
+        if (session->m_out.empty())
+            continue;
+        if (session->m_dead || session->m_writer < 0) {
+            session->m_out.clear(); // dropped: closing at once, or a detached session nobody reads
+            continue;
+        }
+        follow_group(*session);
+        *session->m_unsent += session->m_out.size();
+        m_commands[static_cast<std::size_t>(session->m_writer)].push_back(
+            { WriteLoop::Command::Kind::Write, session->m_id, -1, {}, std::move(session->m_out) });
+        session->m_out.clear();
     }
     sessions.clear();
     if (m_to_flush.empty())
         m_to_flush.swap(sessions); // keeps the capacity for the next iteration
 }
 
-void Server::flush_session(Session& session)
+void Server::submit_commands()
 {
-    if (session.m_fd < 0) {
-        update_interest(session); // a detached session drops what it is sent
-        return;
+    for (std::size_t i = 0; i < m_writers.size(); ++i)
+        m_writers[i]->submit(std::move(m_commands[i]));
+}
+
+void Server::take_failed(std::vector<SessionId>&& failed)
+{
+    {
+        std::lock_guard lock(m_failed_mutex);
+        m_failed.insert(m_failed.end(), failed.begin(), failed.end());
     }
-    while (session.m_out_sent < session.m_out.size()) {
-        ssize_t n = ::send(session.m_fd, session.m_out.data() + session.m_out_sent,
-            session.m_out.size() - session.m_out_sent, MSG_NOSIGNAL);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            if (errno != EAGAIN && errno != EWOULDBLOCK)
-                session.m_dead = true;
-            break;
-        }
-        session.m_out_sent += static_cast<std::size_t>(n);
+    wake();
+}
+
+void Server::mark_failed()
+{
+    std::vector<SessionId> failed;
+    {
+        std::lock_guard lock(m_failed_mutex);
+        failed.swap(m_failed);
     }
-    if (session.m_out_sent == session.m_out.size()) {
-        session.m_out.clear();
-        session.m_out_sent = 0;
-    } else if (session.m_out_sent > session.m_out.size() / 2) {
-        session.m_out.erase(
-            session.m_out.begin(), session.m_out.begin() + static_cast<std::ptrdiff_t>(session.m_out_sent));
-        session.m_out_sent = 0;
+    for (SessionId id : failed) {
+        if (Session* session = find(id))
+            session->m_dead = true; // the connection failed
     }
-    update_interest(session);
 }
 
 void Server::send_heartbeats()
@@ -549,12 +580,11 @@ void Server::run_posted()
 
 void Server::reap()
 {
-    // Queued bytes go out first on a graceful close; whatever the socket takes now is written.
+    // Queued bytes are handed over first, so a graceful close comes after them.
     flush_scheduled();
     for (auto it = m_sessions.begin(); it != m_sessions.end();) {
         Session& session = *it->second;
-        bool drained = session.m_out_sent >= session.m_out.size();
-        if (session.m_dead || (session.m_closing && drained)) {
+        if (session.m_dead || session.m_closing) {
             if (m_on_close)
                 m_on_close(session);
             // A close callback may have touched this session (or one reaped after it) again.
@@ -562,8 +592,12 @@ void Server::reap()
                 std::erase(m_to_flush, &session);
             if (session.m_fd >= 0) {
                 ::epoll_ctl(m_epoll_fd, EPOLL_CTL_DEL, session.m_fd, nullptr);
-                ::close(session.m_fd);
                 m_by_fd.erase(session.m_fd);
+                // From here the socket is the write loop's: it writes what it still holds on a
+                // graceful close, then closes it.
+                m_commands[static_cast<std::size_t>(session.m_writer)].push_back(
+                    { session.m_dead ? WriteLoop::Command::Kind::Abort : WriteLoop::Command::Kind::Close, session.m_id,
+                        -1, {}, {} });
             }
             it = m_sessions.erase(it);
         } else {
@@ -571,6 +605,7 @@ void Server::reap()
         }
     }
     flush_scheduled(); // what the close callbacks sent to the sessions that stay
+    submit_commands();
     m_session_count = m_sessions.size();
 }
 

@@ -7,6 +7,16 @@
 // thread, the one inside run(). Register handlers before run()/start(). From other threads only
 // send(id, ...), close(id), post(), stop() and the read-only getters are allowed.
 //
+// How the work is shared: the loop thread accepts, reads, deciphers, frames, dispatches and
+// enciphers, so everything built on the core (tables, rooms, user lists, the talk relay) has
+// one thread and sees the requests of all links in the order they arrived. Only the send()
+// calls leave it: once per iteration each session's enciphered bytes go to one of a few write
+// loops (WriteLoop, `ServerConfig::write_loops`), which write them and wait for room on full
+// sockets. On loopback the kernel runs the receiving end's TCP inside the sender's send(), which
+// is what saturated a single thread at a thousand busy links. Sessions of one write group (the
+// server above sets it: a game table, say) share a write loop, so what one iteration sends to a
+// table's players goes out in the order it was queued, one player after the other.
+//
 //     auto server = TRY(kqsrv::Server::create({}));          // 127.0.0.1, port 0
 //     server->on(3, 302, [](kqsrv::Session& s, const kqsrv::Packet& p) { ...; return true; });
 //     server->start();                                        // own thread (tests) - or run()
@@ -14,6 +24,7 @@
 //     server->stop();
 
 #include "server/core/Framing.h"
+#include "server/core/WriteLoop.h"
 
 #include "engine/core/Result.h"
 
@@ -50,10 +61,16 @@ struct ServerConfig {
     // Connections the kernel may hold before they are accepted; a burst beyond it has its
     // connection attempts dropped and retried a second later. The kernel caps it (somaxconn).
     int listen_backlog { 4096 };
+    // Threads that make the sockets' writes; 0: one per hardware thread, at most kMaxWriteLoops.
+    unsigned write_loops { 0 };
     std::string name { "server" }; // prefix of the log lines
     // The cipher constants; none: the deployment's (config/cipher.json).
     std::optional<kqwire::CipherTables> tables;
 };
+
+inline constexpr unsigned kMaxWriteLoops = 8;
+// The count of write loops `config_value` (ServerConfig::write_loops) stands for.
+unsigned write_loop_count(unsigned config_value);
 
 class Server;
 
@@ -67,6 +84,9 @@ public:
     bool send(std::uint16_t main, std::uint16_t sub, const void* data, std::size_t size);
     // Closes once the queued bytes are written.
     void close();
+    // Sessions of one group share a write loop (0: none, the session id picks one). Takes
+    // effect once nothing of this session is waiting to be written.
+    void set_write_group(std::uint64_t group) { m_write_group = group; }
     bool closing() const { return m_closing; }
     // Whatever the server built on the core keeps per session.
     std::any& user_data() { return m_user_data; }
@@ -81,11 +101,13 @@ private:
     std::string m_peer;
     SessionCipher m_cipher;
     FrameReader m_reader;
-    std::vector<std::uint8_t> m_out;
-    std::size_t m_out_sent { 0 };
+    std::vector<std::uint8_t> m_out; // enciphered, not yet handed to the write loop
+    // Bytes the write loop holds for this session (the queue cap counts them).
+    std::shared_ptr<std::atomic<std::size_t>> m_unsent;
+    int m_writer { -1 }; // the write loop holding the socket; -1: none (detached)
+    std::uint64_t m_write_group { 0 };
     bool m_closing { false }; // close after the queue drains
     bool m_dead { false }; // close now
-    bool m_want_write { false }; // EPOLLOUT armed: a write came up short
     bool m_flush_pending { false }; // listed in the server's m_to_flush
     std::uint32_t m_heartbeats { 0 };
     std::chrono::steady_clock::time_point m_last_heard; // the accept, then the last bytes read
@@ -148,12 +170,16 @@ private:
     engine::Result<void> open_listener();
     void accept_all();
     void read_session(Session& session);
-    void flush_session(Session& session);
-    void update_interest(Session& session);
-    // Marks a session for the write at the end of the loop iteration.
+    // Marks a session for the hand-over at the end of the loop iteration.
     void schedule_flush(Session& session);
-    // Writes what every scheduled session has queued, each in as few calls as the socket allows.
+    // Hands what every scheduled session has queued to its write loop.
     void flush_scheduled();
+    // Moves the session to its group's write loop if that is another and nothing is in flight.
+    void follow_group(Session& session);
+    // Sends this iteration's commands to the write loops, one hand-over each.
+    void submit_commands();
+    void take_failed(std::vector<SessionId>&& failed);
+    void mark_failed();
     bool dispatch(Session& session, const Packet& packet);
     void send_heartbeats();
     void drop_silent(std::chrono::steady_clock::time_point now);
@@ -167,6 +193,10 @@ private:
 
     ServerConfig m_config;
     kqwire::CipherTables m_tables;
+    std::vector<std::unique_ptr<WriteLoop>> m_writers;
+    std::vector<std::vector<WriteLoop::Command>> m_commands; // per write loop, this iteration's
+    std::mutex m_failed_mutex;
+    std::vector<SessionId> m_failed; // sessions whose writes failed, from the write loops
     int m_listen_fd { -1 };
     int m_epoll_fd { -1 };
     int m_wake_fd { -1 };

@@ -1,5 +1,7 @@
 #include "server/game/GameConfig.h"
 
+#include "server/core/Server.h"
+
 #include <fstream>
 #include <limits>
 #include <rapidjson/document.h>
@@ -44,9 +46,16 @@ engine::Result<void> read_seconds(const rapidjson::Value& object, const char* ke
     return {};
 }
 
-// The turn clock and the bots' pace. "bot_delay_ms" is [low, high].
+// The variant, the turn clock and the bots' pace. "bot_delay_ms" is [low, high].
 engine::Result<void> read_table_play(const rapidjson::Value& root, TablePlay& play, std::string_view origin)
 {
+    auto variant = root.FindMember("variant");
+    if (variant != root.MemberEnd()) {
+        auto named = variant->value.IsString() ? parse_variant(variant->value.GetString()) : std::nullopt;
+        if (!named)
+            return bad_value(origin, "variant", "\"hongzhong\" or \"changsha\"");
+        play.variant = *named;
+    }
     TRY(read_seconds(root, "turn_seconds", play.turn_time, 0.05, 600.0, origin));
     TRY(read_seconds(root, "trustee_seconds", play.trustee_time, 0.0, 60.0, origin));
     auto delay = root.FindMember("bot_delay_ms");
@@ -63,6 +72,15 @@ engine::Result<void> read_table_play(const rapidjson::Value& root, TablePlay& pl
 
 } // namespace
 
+std::optional<kqmj::rules::Variant> parse_variant(std::string_view name)
+{
+    if (name == "hongzhong")
+        return kqmj::rules::Variant::Hongzhong;
+    if (name == "changsha")
+        return kqmj::rules::Variant::Changsha;
+    return std::nullopt;
+}
+
 engine::Result<GameSettings> parse_game_settings(std::string_view json, std::string_view origin)
 {
     rapidjson::Document document;
@@ -78,6 +96,7 @@ engine::Result<GameSettings> parse_game_settings(std::string_view json, std::str
     // The client keeps at most 100 chairs per table; the game itself is for four.
     TRY(read_integer(root, "chair_count", settings.chair_count, 2, 100, origin));
     TRY(read_integer(root, "hash_threads", settings.hash_threads, 1, 64, origin));
+    TRY(read_integer(root, "write_loops", settings.write_loops, 0, kMaxWriteLoops, origin));
     TRY(read_integer(root, "talk_burst", settings.talk_burst, 1, 100, origin));
     TRY(read_integer(root, "talk_per_minute", settings.talk_per_minute, 1, 600, origin));
     // The client closes a link that is quiet for 15 s.

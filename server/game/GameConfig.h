@@ -4,7 +4,8 @@
 // game server with half its settings would seat players wrongly).
 //
 //     { "server_id": 1, "server_type": 0, "kind_id": 310, "table_count": 50, "chair_count": 4,
-//       "heartbeat_seconds": 5, "silence_seconds": 30, "hash_threads": 4, "master_user_ids": [],
+//       "variant": "hongzhong", "heartbeat_seconds": 5, "silence_seconds": 30, "hash_threads": 4,
+//       "write_loops": 0, "master_user_ids": [],
 //       "hand_choices": [ { "hands": 8, "room_cards": 1 }, { "hands": 16, "room_cards": 2 } ] }
 
 #include "engine/core/Result.h"
@@ -13,6 +14,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -34,6 +36,9 @@ struct GameSettings {
     // A client echoes every heartbeat; one that has said nothing for this long is gone.
     std::chrono::milliseconds silence_timeout { std::chrono::seconds(30) };
     unsigned hash_threads { 4 }; // threads that check logon passwords
+    // Threads that make the links' socket writes (everything else keeps one loop); 0: one per
+    // hardware thread, at most 8.
+    unsigned write_loops { 0 };
     // Table talk a player may send: a burst of `talk_burst`, then `talk_per_minute`; more is dropped.
     unsigned talk_burst { 5 };
     unsigned talk_per_minute { 20 };
@@ -52,6 +57,8 @@ struct GameSettings {
 };
 
 engine::Result<GameSettings> parse_game_settings(std::string_view json, std::string_view origin);
+// "hongzhong" or "changsha" (config/game.json's "variant", the command line's --game-variant).
+std::optional<kqmj::rules::Variant> parse_variant(std::string_view name);
 // Reads `config_dir`/game.json.
 engine::Result<GameSettings> load_game_settings(const std::string& config_dir);
 

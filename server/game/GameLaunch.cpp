@@ -21,6 +21,10 @@ engine::Result<std::unique_ptr<GameServer>> launch_game_server(const GameLaunch&
         settings.play.bots = launch.bots;
     if (launch.seed)
         settings.play.seed = launch.seed;
+    if (launch.variant)
+        settings.play.variant = *launch.variant;
+    if (launch.write_loops)
+        settings.write_loops = *launch.write_loops;
     std::shared_ptr<LogonStore> store = launch.store;
     if (!store) {
         LogonSettings logon = TRY(load_logon_settings(launch.config_dir));

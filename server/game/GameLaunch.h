@@ -22,6 +22,8 @@ struct GameLaunch {
     std::optional<std::uint16_t> server_type; // overrides game.json (0 or 8)
     std::optional<std::chrono::milliseconds> bots; // server bots fill private rooms this long after creation
     std::optional<std::uint64_t> seed; // reproducible walls
+    std::optional<kqmj::rules::Variant> variant; // overrides game.json
+    std::optional<unsigned> write_loops; // overrides game.json
     std::shared_ptr<LogonStore> store; // none: open the one in data_dir
     std::optional<kqwire::CipherTables> tables;
 };

@@ -1,5 +1,6 @@
 #include "server/game/GameServer.h"
 
+#include "GameLib/Game/Game/KQMJ/CMD_KQMJ.h"
 #include "server/game/RemoteSeat.h"
 #include "server/logon/PasswordHash.h"
 #include "server/logon/PasswordWorkers.h"
@@ -52,6 +53,7 @@ engine::Result<std::unique_ptr<GameServer>> GameServer::create(
         network.name = "game";
     network.heartbeat_interval = settings.heartbeat_interval;
     network.silence_timeout = settings.silence_timeout;
+    network.write_loops = settings.write_loops;
     auto server = TRY(Server::create(std::move(network)));
     std::unique_ptr<GameServer> game(
         new GameServer(std::move(settings), std::move(store), std::move(server), std::move(games)));
@@ -158,8 +160,11 @@ void GameServer::register_handlers()
     };
     for (const Route& route : routes) {
         Method method = route.method;
-        m_server->on(route.main, route.sub,
-            [this, method](Session& session, const Packet& packet) { return (this->*method)(session, packet); });
+        m_server->on(route.main, route.sub, [this, method](Session& session, const Packet& packet) {
+            bool accepted = (this->*method)(session, packet);
+            follow_table(session);
+            return accepted;
+        });
     }
     m_server->on_unhandled([this](Session& session, const Packet& packet) {
         if (packet.main == cmd::kMainGame)
@@ -168,6 +173,17 @@ void GameServer::register_handlers()
     });
     m_server->on_open([this](Session& session) { m_links.try_emplace(session.id()); });
     m_server->on_close([this](Session& session) { on_closed(session); });
+}
+
+void GameServer::follow_table(Session& session)
+{
+    // A table's players share a write loop: what one turn sends them goes out in order.
+    Link* link = in_service(session);
+    if (!link)
+        return;
+    auto place = m_room.place_of(link->user_id);
+    if (place && place->table != kNoTable)
+        session.set_write_group(static_cast<std::uint64_t>(place->table) + 1);
 }
 
 GameServer::Link* GameServer::find_link(SessionId id)
@@ -364,6 +380,15 @@ bool GameServer::on_game(Session& session, const Packet& packet)
     Link* link = in_service(session);
     if (!link)
         return refuse(session, "a game message (200, %u) before the logon", packet.sub);
+    if (packet.sub == KQMJ::SUB_C_GAME_OPTION || packet.sub == KQMJ::SUB_C_NO_GAME_OPTION) {
+        // The room's stake, not the hand's: the private room keeps it for all its hands.
+        if (m_private)
+            m_private->game_option(link->user_id, packet.sub, packet.payload);
+        else
+            engine::log_format(engine::LogLevel::Debug, "GAME: user %u: game option %u at an ordinary table ignored",
+                link->user_id, packet.sub);
+        return true;
+    }
     m_room.game_request(link->user_id, packet.sub, packet.payload);
     update_online(); // a hand's end lets players who stayed away go
     return true;

@@ -74,6 +74,8 @@ private:
     Link* find_link(SessionId id);
     // The request is allowed only from a logged-on link: the link, or null (the caller refuses).
     Link* in_service(Session& session);
+    // Puts a seated player's link in its table's write group.
+    void follow_table(Session& session);
 
     bool on_logon(Session& session, const Packet& packet);
     void refuse_logon(SessionId id, std::int32_t code, const char* utf8);

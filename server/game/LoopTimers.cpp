@@ -24,8 +24,11 @@ LoopTimers::Id LoopTimers::after(std::chrono::milliseconds delay, std::function<
     {
         std::lock_guard lock(m_mutex);
         id = m_next++;
-        m_live.emplace(id, std::move(callback));
-        m_due.emplace(std::chrono::steady_clock::now() + delay, id);
+        auto due = m_due.emplace(std::chrono::steady_clock::now() + delay, id);
+        m_live.emplace(id, Live { std::move(callback), due });
+        // The waiting thread only needs to hear of a timer that is now the first one due.
+        if (due != m_due.begin())
+            return id;
     }
     m_changed.notify_one();
     return id;
@@ -34,7 +37,18 @@ LoopTimers::Id LoopTimers::after(std::chrono::milliseconds delay, std::function<
 void LoopTimers::cancel(Id id)
 {
     std::lock_guard lock(m_mutex);
-    m_live.erase(id); // its entry in m_due finds nothing when it comes due
+    auto it = m_live.find(id);
+    if (it == m_live.end())
+        return;
+    if (it->second.due != m_due.end())
+        m_due.erase(it->second.due);
+    m_live.erase(it); // a post already on its way finds nothing
+}
+
+std::size_t LoopTimers::pending() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_due.size();
 }
 
 void LoopTimers::fire(Id id)
@@ -45,7 +59,7 @@ void LoopTimers::fire(Id id)
         auto it = m_live.find(id);
         if (it == m_live.end())
             return;
-        callback = std::move(it->second);
+        callback = std::move(it->second.callback);
         m_live.erase(it);
     }
     callback();
@@ -61,13 +75,17 @@ void LoopTimers::run()
         }
         auto first = m_due.begin();
         if (std::chrono::steady_clock::now() < first->first) {
-            m_changed.wait_until(lock, first->first);
+            // A copy: a cancel may free the entry while this thread waits.
+            auto when = first->first;
+            m_changed.wait_until(lock, when);
             continue;
         }
         Id id = first->second;
         m_due.erase(first);
-        if (!m_live.contains(id))
+        auto live = m_live.find(id);
+        if (live == m_live.end())
             continue;
+        live->second.due = m_due.end();
         lock.unlock();
         m_post([this, id] { fire(id); });
         lock.lock();

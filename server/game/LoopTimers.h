@@ -31,16 +31,25 @@ public:
     Id after(std::chrono::milliseconds delay, std::function<void()> callback);
     // Unknown or spent ids are ignored (0 included).
     void cancel(Id id);
+    // Timers armed and not yet due; any thread.
+    std::size_t pending() const;
 
 private:
     void run();
     void fire(Id id);
 
     Post m_post;
-    std::mutex m_mutex;
+    mutable std::mutex m_mutex;
     std::condition_variable m_changed;
-    std::multimap<std::chrono::steady_clock::time_point, Id> m_due;
-    std::unordered_map<Id, std::function<void()>> m_live;
+    using Due = std::multimap<std::chrono::steady_clock::time_point, Id>;
+    struct Live {
+        std::function<void()> callback;
+        Due::iterator due; // m_due.end() once it has come due and its post is on its way
+    };
+    // A cancel takes the timer out of both, so a table that re-arms its clock at every action
+    // leaves nothing behind (at full speed that was thousands of dead entries a second).
+    Due m_due;
+    std::unordered_map<Id, Live> m_live;
     Id m_next { 1 };
     bool m_stop { false };
     std::thread m_thread; // last: started once the members above exist

@@ -1,7 +1,10 @@
 #include "server/game/PrivateRooms.h"
 
+#include "GameLib/Game/Game/KQMJ/CMD_KQMJ.h"
 #include "engine/core/Log.h"
+#include "server/game/rules/TableMessages.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace kqsrv::game {
@@ -9,7 +12,8 @@ namespace kqsrv::game {
 namespace {
 
 constexpr std::uint32_t kNumbersPerServer = 10000;
-constexpr std::uint32_t kStateFormat = 1;
+constexpr std::uint32_t kStateFormat = 2;
+constexpr std::uint32_t kStateFormatWithoutOptions = 1;
 
 std::string number_text(std::uint32_t number)
 {
@@ -61,17 +65,46 @@ void PrivateRooms::prompt(std::uint32_t user_id)
     m_room.send_to(user_id, cmd::kMainPrivate, cmd::kPrivateInfo, Bytes(kPrivateInfoSize, 0));
 }
 
+std::optional<std::uint16_t> PrivateRooms::leave_ended(std::uint32_t user_id, bool keep_own_seat)
+{
+    auto number = room_of(user_id);
+    if (!number)
+        return std::nullopt;
+    PrivateRoom& room = m_rooms.at(*number);
+    if (!room.ended)
+        return std::nullopt;
+    if (user_id != room.owner) {
+        m_member.erase(user_id);
+        m_room.unseat(user_id);
+        keep(room);
+        return std::nullopt;
+    }
+    // Its owner moves on: nobody can play it again, so its table and number go back. Its
+    // players have had its summary and its hands are stored. An owner still at the table keeps
+    // its chair for the new room: unseated, its client would close the game and the link.
+    engine::log_format(engine::LogLevel::Info, "GAME: room %s is given up by its owner after its end",
+        number_text(room.number).c_str());
+    const std::vector<std::uint32_t> seated = m_room.users_at(room.table);
+    std::optional<std::uint16_t> kept;
+    if (keep_own_seat && std::find(seated.begin(), seated.end(), user_id) != seated.end())
+        kept = room.table;
+    m_member.erase(user_id);
+    close_room(room, kept ? user_id : 0);
+    return kept;
+}
+
 void PrivateRooms::create(std::uint32_t user_id, const CreatePrivate& request, std::int64_t room_cards)
 {
-    if (auto current = room_of(user_id))
-        return refuse(user_id, "你已经在房间 " + number_text(*current) + " 里了");
     const GameSettings::HandChoice& choice = m_settings.hand_choices[request.hand_choice];
     if (room_cards < choice.room_cards)
         return refuse(user_id, "房卡不足，开这个房间要 " + std::to_string(choice.room_cards) + " 张房卡");
     auto range = number_range();
     if (!range)
         return refuse(user_id, "这台服务器不能开房间");
-    auto table = m_room.empty_table();
+    std::optional<std::uint16_t> kept_table = leave_ended(user_id, true);
+    if (auto current = room_of(user_id))
+        return refuse(user_id, "你已经在房间 " + number_text(*current) + " 里了");
+    auto table = kept_table ? kept_table : m_room.empty_table();
     if (!table || m_rooms.size() >= kNumbersPerServer)
         return refuse(user_id, "房间都满了，请稍后再试");
     // A free number near a random one: the numbers in use are few, so this ends at once.
@@ -103,6 +136,8 @@ void PrivateRooms::join(std::uint32_t user_id, std::int32_t number)
     auto found = m_rooms.find(static_cast<std::uint32_t>(number));
     if (found == m_rooms.end())
         return refuse(user_id, "房间 " + number_text(static_cast<std::uint32_t>(number)) + " 不存在");
+    if (auto current = room_of(user_id); current && *current != static_cast<std::uint32_t>(number))
+        leave_ended(user_id, false);
     PrivateRoom& room = found->second;
     if (auto current = room_of(user_id); current && *current != room.number)
         return refuse(user_id, "你已经在房间 " + number_text(*current) + " 里了");
@@ -117,7 +152,7 @@ void PrivateRooms::join(std::uint32_t user_id, std::int32_t number)
 PrivateRoomView PrivateRooms::view_of(const PrivateRoom& room) const
 {
     PrivateRoomView view;
-    view.game_type = 0;
+    view.game_type = kqmj::rules::game_type_of(m_settings.play.variant);
     view.rules = room.rules;
     view.started = room.started;
     view.hands_played = room.hands_played;
@@ -133,7 +168,58 @@ void PrivateRooms::send_room_info(std::uint32_t user_id)
     auto number = room_of(user_id);
     if (!number)
         return;
-    m_room.send_to(user_id, cmd::kMainPrivate, cmd::kPrivateRoomInfo, private_room_info(view_of(m_rooms.at(*number))));
+    const PrivateRoom& room = m_rooms.at(*number);
+    m_room.send_to(user_id, cmd::kMainPrivate, cmd::kPrivateRoomInfo, private_room_info(view_of(room)));
+    if (room.options_set)
+        m_room.send_to(user_id, cmd::kMainGame, KQMJ::SUB_S_GAME_OPTIONS,
+            kqmj::rules::game_options_record(room.options.multiple, room.options.option));
+}
+
+void PrivateRooms::game_option(std::uint32_t user_id, std::uint16_t sub, std::span<const std::uint8_t> payload)
+{
+    auto number = room_of(user_id);
+    if (!number) {
+        engine::log_format(
+            engine::LogLevel::Debug, "GAME: user %u: game option %u from a player in no room ignored", user_id, sub);
+        return;
+    }
+    PrivateRoom& room = m_rooms.at(*number);
+    const std::string name = number_text(room.number);
+    if (sub == KQMJ::SUB_C_NO_GAME_OPTION) {
+        if (payload.size() != 2)
+            engine::log_format(engine::LogLevel::Warning,
+                "GAME: room %s: user %u sent request 12 of %zu bytes: refused", name.c_str(), user_id, payload.size());
+        return;
+    }
+    auto options = kqmj::rules::read_room_options(payload);
+    if (!options) {
+        engine::log_format(engine::LogLevel::Warning,
+            "GAME: room %s: user %u sent a game option of %zu bytes or out of range (base score %u to %u, option 0 "
+            "or 1): refused",
+            name.c_str(), user_id, payload.size(), kqmj::rules::kMinBaseScore, kqmj::rules::kMaxBaseScore);
+        return;
+    }
+    if (user_id != room.owner) {
+        engine::log_format(engine::LogLevel::Warning,
+            "GAME: room %s: user %u, who does not own it, sent a game option: refused", name.c_str(), user_id);
+        return;
+    }
+    const Bytes adopted = kqmj::rules::game_options_record(options->multiple, options->option);
+    if (room.started) {
+        // Every hand of a room is played for the same stake.
+        if (*options == room.options)
+            return m_room.send_to(user_id, cmd::kMainGame, KQMJ::SUB_S_GAME_OPTIONS, adopted);
+        engine::log_format(engine::LogLevel::Warning,
+            "GAME: room %s: its owner asked for base score %u, option %u once play had begun: refused", name.c_str(),
+            options->multiple, options->option);
+        return;
+    }
+    room.options = *options;
+    room.options_set = true;
+    keep(room);
+    engine::log_format(engine::LogLevel::Info, "GAME: room %s: base score %u, option %u", name.c_str(),
+        options->multiple, options->option);
+    m_room.send_to_table(room.table, cmd::kMainGame, KQMJ::SUB_S_GAME_OPTIONS, adopted);
 }
 
 void PrivateRooms::again(std::uint32_t user_id)
@@ -321,9 +407,15 @@ void PrivateRooms::dismiss(PrivateRoom& room, const char* why)
     engine::log_format(engine::LogLevel::Info, "GAME: room %s %s", number_text(room.number).c_str(), why);
     clear_vote(room);
     send_end(room);
+    close_room(room, 0);
+}
+
+void PrivateRooms::close_room(PrivateRoom& room, std::uint32_t stays_seated)
+{
     for (std::uint32_t id : m_room.users_at(room.table)) {
         m_member.erase(id);
-        m_room.unseat(id);
+        if (id != stays_seated)
+            m_room.unseat(id);
     }
     m_room.hold_table(room.table, false);
     if (m_services.drop)
@@ -359,6 +451,8 @@ Bytes PrivateRooms::encode(const PrivateRoom& room) const
     for (std::uint32_t id : by_chair)
         put(id);
     bytes.insert(bytes.end(), room.statistics.begin(), room.statistics.end());
+    put(std::uint32_t { room.options.multiple } | std::uint32_t { room.options.option } << 8
+        | std::uint32_t { room.options_set } << 16);
     return bytes;
 }
 
@@ -375,7 +469,13 @@ std::size_t PrivateRooms::restore(const std::vector<std::pair<std::uint32_t, Byt
                 | static_cast<std::uint32_t>(state[at + 2]) << 16 | static_cast<std::uint32_t>(state[at + 3]) << 24;
         };
         constexpr std::size_t kHead = 9;
-        bool sound = state.size() == 4 * (kHead + 2 * chairs) + 8 * chairs && get(0) == kStateFormat && get(8) == chairs
+        const std::size_t without_options = 4 * (kHead + 2 * chairs) + 8 * chairs;
+        const bool with_options = state.size() == without_options + 4 && get(0) == kStateFormat;
+        const std::uint32_t kept_options = with_options ? get(without_options / 4) : 1;
+        const std::uint8_t kept_option_bytes[]
+            = { static_cast<std::uint8_t>(kept_options), static_cast<std::uint8_t>(kept_options >> 8) };
+        bool sound = (with_options || (state.size() == without_options && get(0) == kStateFormatWithoutOptions))
+            && kqmj::rules::read_room_options(kept_option_bytes) && kept_options >> 17 == 0 && get(8) == chairs
             && get(1) < m_settings.table_count && get(4) <= 1 && !m_rooms.contains(number)
             && number / kNumbersPerServer == m_settings.server_id + 10u;
         auto table = static_cast<std::uint16_t>(sound ? get(1) : 0);
@@ -401,7 +501,10 @@ std::size_t PrivateRooms::restore(const std::vector<std::pair<std::uint32_t, Byt
         room.hands_played = get(7);
         for (std::size_t c = 0; c < chairs; ++c)
             room.scores.push_back(static_cast<std::int32_t>(get(kHead + c)));
-        room.statistics.assign(state.end() - static_cast<std::ptrdiff_t>(8 * chairs), state.end());
+        auto statistics = state.begin() + static_cast<std::ptrdiff_t>(4 * (kHead + 2 * chairs));
+        room.statistics.assign(statistics, statistics + static_cast<std::ptrdiff_t>(8 * chairs));
+        room.options = *kqmj::rules::read_room_options(kept_option_bytes);
+        room.options_set = (kept_options >> 16 & 1) != 0;
         m_room.hold_table(table, true);
         for (std::size_t c = 0; c < chairs; ++c) {
             std::uint32_t id = get(kHead + chairs + c);
@@ -419,7 +522,7 @@ std::optional<PrivateRooms::TableRoom> PrivateRooms::at_table(std::uint16_t tabl
 {
     for (const auto& [number, room] : m_rooms) {
         if (room.table == table)
-            return TableRoom { number, room.rules, room.hands_played, room.scores };
+            return TableRoom { number, room.rules, room.hands_played, room.scores, room.options };
     }
     return std::nullopt;
 }

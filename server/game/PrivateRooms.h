@@ -16,6 +16,7 @@
 #include "server/game/GameConfig.h"
 #include "server/game/PrivateWire.h"
 #include "server/game/Room.h"
+#include "server/game/rules/RoomOptions.h"
 
 #include <array>
 #include <chrono>
@@ -55,8 +56,14 @@ public:
     void create(std::uint32_t user_id, const CreatePrivate& request, std::int64_t room_cards);
     // (10,404).
     void join(std::uint32_t user_id, std::int32_t number);
-    // After the player's game option: the room's state (10,405), when it is in one.
+    // After the player's game option: the room's state (10,405), when it is in one, and the
+    // room's game option (200,300) once its owner has set it.
     void send_room_info(std::uint32_t user_id);
+    // (200,11) and (200,12), which every player sends on each (10,405). Only the owner's 11 sets
+    // the base score and option byte, and only until the room's first hand starts; the table then
+    // hears the room's (200,300). The same values again are answered with a 300 to the owner;
+    // anything else is refused and logged. A 12 changes nothing.
+    void game_option(std::uint32_t user_id, std::uint16_t sub, std::span<const std::uint8_t> payload);
     // (10,408) before the first hand: the owner dismisses the room, anyone else leaves it. After
     // the room's last hand: the owner plays it again (scores cleared, paid again at its first
     // hand), anyone else leaves it.
@@ -89,6 +96,7 @@ public:
         std::uint32_t rules { 0 };
         std::uint32_t hands_played { 0 };
         std::vector<std::int32_t> scores; // running totals per chair
+        kqmj::rules::RoomOptions options; // base score and option byte
     };
     std::optional<TableRoom> at_table(std::uint16_t table) const;
 
@@ -103,6 +111,8 @@ private:
         bool ended { false }; // its last hand is played; the owner may play it again
         std::uint32_t hands_played { 0 };
         std::vector<std::int32_t> scores; // per chair
+        kqmj::rules::RoomOptions options; // base 1 until the owner's request 11
+        bool options_set { false };
         std::vector<std::uint8_t> statistics; // 8 per chair, summed over the hands (capped at 255)
         struct Vote {
             std::map<std::uint16_t, bool> answers; // by chair
@@ -115,9 +125,10 @@ private:
     void refuse(std::uint32_t user_id, const std::string& utf8);
     PrivateRoomView view_of(const PrivateRoom& room) const;
     PrivateRoom* at(std::uint16_t table);
-    // The room's state for the store: u32 values (little-endian) - format 1, table, owner, rules,
+    // The room's state for the store: u32 values (little-endian) - format 2, table, owner, rules,
     // hand choice, started, ended, hands played, chair count n, n scores (i32), n user ids by
-    // chair (0 = empty) - then 8n statistics bytes.
+    // chair (0 = empty) - then 8n statistics bytes, then the game option as one u32 (base score,
+    // option byte << 8, set << 16). Format 1 (no game option) is still read: base 1, option 0.
     Bytes encode(const PrivateRoom& room) const;
     void keep(const PrivateRoom& room);
     void send_vote_state(const PrivateRoom& room, bool failed);
@@ -128,6 +139,13 @@ private:
     void send_end(const PrivateRoom& room);
     // Ends the room: (10,407), everyone unseated, the number free again.
     void dismiss(PrivateRoom& room, const char* why);
+    // Unseats the room's players (but `stays_seated`, 0 for none), frees its table and number
+    // and forgets it, in the store too.
+    void close_room(PrivateRoom& room, std::uint32_t stays_seated);
+    // A player of a room that has ended asks for another one: it leaves the ended room, and when
+    // it is the owner (the only one who could play it again) the room is given up. With
+    // `keep_own_seat` an owner still seated stays in its chair: the answer is that table.
+    std::optional<std::uint16_t> leave_ended(std::uint32_t user_id, bool keep_own_seat);
 
     GameSettings m_settings;
     Room& m_room;

@@ -1,7 +1,10 @@
 #pragma once
-// How the tables of a game server play: the turn clock, the trustee's pace, the server bots and
-// the walls' seed. The clock values come from config/game.json ("turn_seconds",
-// "trustee_seconds", "bot_delay_ms": [low, high]); bots and seed from the command line.
+// How the tables of a game server play: the variant, the turn clock, the trustee's pace, the
+// server bots and the walls' seed. The variant and the clock values come from config/game.json
+// ("variant", "turn_seconds", "trustee_seconds", "bot_delay_ms": [low, high]); the command line
+// may override the variant; bots and seed come from the command line.
+
+#include "server/game/rules/RuleTypes.h"
 
 #include <chrono>
 #include <cstdint>
@@ -10,6 +13,9 @@
 namespace kqsrv::game {
 
 struct TablePlay {
+    // Every table of a server plays one variant: the client's table is made for one variant when
+    // it starts, and nothing a room sends chooses another.
+    kqmj::rules::Variant variant { kqmj::rules::Variant::Hongzhong };
     // A seat that has not answered by then is played for and put into trustee.
     std::chrono::milliseconds turn_time { std::chrono::seconds(15) };
     // How soon a seat in trustee is played for.

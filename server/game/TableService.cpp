@@ -86,12 +86,11 @@ void TableService::bind(Room& room, PrivateRooms* rooms, std::function<void()> c
             changed();
     };
     m_hooks->config_of = [this](std::uint16_t table) {
-        kqmj::rules::TableConfig config; // room game type 0: Hongzhong
         if (m_private) {
             if (auto held = m_private->at_table(table))
-                config.rule_word = held->rules;
+                return kqmj::rules::table_config(m_settings.play.variant, held->rules, held->options);
         }
-        return config;
+        return kqmj::rules::table_config(m_settings.play.variant, 0, {});
     };
     m_hooks->hand_over = [this](std::uint16_t table, const std::array<std::uint32_t, kqmj::rules::kSeats>& users,
                              const kqmj::rules::HandResult& result, const kqmj::rules::ActionLog&) {

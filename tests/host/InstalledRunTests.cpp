@@ -1,8 +1,8 @@
 // The installed product, as a user meets it: `cmake --install` of this build into a fresh prefix,
 // then the programs started from a folder outside the source tree, with nothing but the prefix
-// to find their resources and settings in. kqmj-run starts the installed server, runs the headless
-// demonstration and stops the server again; a second run finds the same player in the same data
-// folder.
+// to find their resources and settings in. kqmj-run starts the installed server, plays the headless
+// demonstration room against the bots and stops the server again; a second run finds the same
+// player in the same data folder.
 
 #include "Shell.h"
 
@@ -61,12 +61,19 @@ protected:
     static inline fs::path s_prefix;
 };
 
-// The player ID the home screen showed in the run's transcript.
+// The player ID and room cards the demonstration's transcript says it signed in with.
 std::string user_id_in(const std::string& output)
 {
     std::smatch found;
-    static const std::regex user_id("home screen: .*, ID ID:([0-9]+),");
+    static const std::regex user_id("signed in: .*, ID ([0-9]+),");
     return std::regex_search(output, found, user_id) ? found[1].str() : std::string();
+}
+
+int room_cards_in(const std::string& output)
+{
+    std::smatch found;
+    static const std::regex cards("signed in: .*, room cards ([0-9]+)");
+    return std::regex_search(output, found, cards) ? std::stoi(found[1].str()) : -1;
 }
 
 } // namespace
@@ -92,26 +99,40 @@ TEST_F(InstalledRun, host_and_server_run_on_the_installed_pack_and_settings)
     EXPECT_TRUE(fs::exists(s_root / "server-data/logon.sqlite"));
 }
 
-TEST_F(InstalledRun, a_headless_run_signs_in_to_home_and_a_second_run_finds_the_same_player)
+TEST_F(InstalledRun, a_headless_run_plays_a_room_against_the_bots_and_a_second_run_finds_the_same_player)
 {
-    Outcome first = run_outside(quoted(bin("kqmj-run")));
+    // The installed settings with quick bots and rooms of one hand keep the two rooms short.
+    Outcome config = shell("bash " + quoted(fs::path(KQ_SOURCE_DIR) / "tools/fast-config.sh") + " "
+        + quoted(s_prefix / "share/kqmj/config") + " " + quoted(s_root / "config") + " 60 1");
+    ASSERT_EQ(config.status, 0) << config.output;
+    const std::string quick = "KQMJ_CONFIG=" + quoted(s_root / "config");
+
+    Outcome first = run_outside(quoted(bin("kqmj-run")), quick);
     ASSERT_EQ(first.status, 0) << first.output;
     std::smatch started;
     ASSERT_TRUE(std::regex_search(first.output, started, std::regex("kqmj-server \\(pid ([0-9]+)\\)"))) << first.output;
     // The server the run started is gone with it.
     EXPECT_NE(::kill(std::stoi(started[1].str()), 0), 0);
-    EXPECT_NE(first.output.find("scene 1 shown"), std::string::npos) << first.output;
-    // Signed in through the OAuth stub as the desktop identity of the installed wechat.json.
-    EXPECT_NE(first.output.find("home screen: 长沙麻将王"), std::string::npos) << first.output;
+    // Signed in as the desktop identity of the installed wechat.json, with its nickname; the room
+    // is told hand by hand in words, to its end.
+    EXPECT_NE(first.output.find("signed in: 长沙麻将王"), std::string::npos) << first.output;
+    EXPECT_TRUE(std::regex_search(first.output, std::regex("hand 1: chair 0 deals; your tiles: (\\S+ ){12}\\S+\n")))
+        << first.output;
+    EXPECT_NE(first.output.find("hand 1 over: scores "), std::string::npos) << first.output;
+    EXPECT_TRUE(std::regex_search(first.output, std::regex("room [0-9]{6} over after 1 hands: totals ")))
+        << first.output;
     const std::string player = user_id_in(first.output);
     ASSERT_FALSE(player.empty()) << first.output;
     EXPECT_TRUE(fs::exists(s_root / "data/logon.sqlite"));
     EXPECT_TRUE(fs::exists(s_root / "data/logs/server.log"));
+    EXPECT_TRUE(fs::exists(s_root / "data/logs/demo.jsonl"));
 
-    Outcome second = run_outside(quoted(bin("kqmj-run")));
+    Outcome second = run_outside(quoted(bin("kqmj-run")), quick);
     ASSERT_EQ(second.status, 0) << second.output;
     EXPECT_EQ(user_id_in(second.output), player) << second.output;
-    // Nothing of either run is left in the data folder but the store and the last log.
+    // The first room cost its owner one room card.
+    EXPECT_EQ(room_cards_in(second.output), room_cards_in(first.output) - 1) << second.output;
+    // Nothing of either run is left in the data folder but the store and the last logs.
     EXPECT_TRUE(fs::is_empty(s_root / "data/runs"));
 }
 

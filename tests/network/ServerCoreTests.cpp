@@ -10,6 +10,7 @@
 
 #include <arpa/inet.h>
 #include <atomic>
+#include <future>
 #include <mutex>
 #include <netinet/in.h>
 #include <poll.h>
@@ -292,8 +293,8 @@ TEST_F(ServerFixture, messages_queued_in_one_iteration_arrive_in_order_in_one_re
         payload[0] = static_cast<std::uint8_t>(i);
         ASSERT_TRUE(kqsrv::encode_packet(kqwire::cipher_tables(), cipher, 3, 100, payload, expected));
     }
-    ASSERT_EQ(Bytes(expected.begin(), expected.begin() + static_cast<std::ptrdiff_t>(kServerFirst.size())),
-        kServerFirst);
+    ASSERT_EQ(
+        Bytes(expected.begin(), expected.begin() + static_cast<std::ptrdiff_t>(kServerFirst.size())), kServerFirst);
 
     RawClient client(server->port());
     client.write(kClientFirst);
@@ -301,6 +302,61 @@ TEST_F(ServerFixture, messages_queued_in_one_iteration_arrive_in_order_in_one_re
     EXPECT_EQ(first.size(), expected.size()) << "the replies were split over several writes";
     first = first + client.read(expected.size() - std::min(expected.size(), first.size()));
     EXPECT_EQ(first, expected);
+}
+
+// A session that changes its write group while its socket is full (the peer reads nothing yet)
+// still gets every byte once, in order: it moves to the other write loop only when nothing of
+// it is left in the old one.
+TEST_F(ServerFixture, a_session_moving_between_write_loops_keeps_its_bytes_in_order)
+{
+    constexpr int kPackets = 4000; // 16 MB: far more than loopback's socket buffers take
+    config.write_loops = 4;
+    config.max_send_queue = 32 * 1024 * 1024;
+    auto created = kqsrv::Server::create(config);
+    ASSERT_FALSE(created.is_error());
+    server = created.release_value();
+    std::promise<kqsrv::Session*> keyed;
+    server->on(1, 2, [&](kqsrv::Session& session, const kqsrv::Packet&) {
+        keyed.set_value(&session);
+        return true;
+    });
+    server->start();
+    auto payload_of = [](int i) {
+        Bytes payload(4000, static_cast<std::uint8_t>(i * 7));
+        kqwire::write_u16le(payload.data(), static_cast<std::uint16_t>(i));
+        return payload;
+    };
+
+    RawClient client(server->port());
+    client.write(kClientFirst);
+    auto future = keyed.get_future();
+    ASSERT_EQ(future.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    kqsrv::Session* session = future.get(); // used on the loop thread only, through post()
+    // One step per loop iteration (a post made by a posted function runs in the next one), so
+    // each step's bytes are handed over before the next step changes the group.
+    std::promise<void> posted;
+    std::function<void(int)> step = [&](int i) {
+        if (i >= kPackets) {
+            posted.set_value();
+            return;
+        }
+        session->set_write_group(static_cast<std::uint64_t>(i % 5 + 1));
+        for (int k = i; k < i + 4; ++k)
+            EXPECT_TRUE(session->send(3, 100, payload_of(k)));
+        server->post([&step, i] { step(i + 4); });
+    };
+    server->post([&step] { step(0); });
+    posted.get_future().wait();
+
+    kqsrv::SessionCipher cipher;
+    cipher.keyed = true;
+    cipher.send.key = kqwire::read_u32le(kClientFirst.data() + SIZE_TCP_HEAD);
+    Bytes expected;
+    for (int i = 0; i < kPackets; ++i)
+        ASSERT_TRUE(kqsrv::encode_packet(kqwire::cipher_tables(), cipher, 3, 100, payload_of(i), expected));
+    Bytes got = client.read(expected.size());
+    ASSERT_EQ(got.size(), expected.size());
+    EXPECT_TRUE(got == expected) << "bytes lost or out of order";
 }
 
 TEST_F(ServerFixture, sends_and_closes_from_other_threads_and_a_clean_stop)

@@ -552,3 +552,38 @@ TEST(TablePackFiles, every_file_the_table_files_name_is_in_the_pack_and_every_so
     }
     EXPECT_EQ(sounds, 2 * (34 + 17 + 9) + 4); // cards, calls and phrases of both genders; click, warning, two tunes
 }
+
+TEST_F(TablePack, every_variant_s_layout_brings_its_mark_and_a_settings_panel)
+{
+    // The files the table reads into "GameTypeScenceNode" for its variant; the default
+    // (Changsha) layout is read alone and carries the settings panel itself.
+    const struct {
+        std::vector<const char*> files;
+        const char* mark;
+        const char* badge;
+    } variants[] = {
+        { { "GameKQMJ/xml/GameScence_HZ.xml", "GameKQMJ/xml/GameSetScence.xml" }, "HZTableMark", nullptr },
+        { { "GameKQMJ/xml/GameScence_KQ.xml" }, "KQTableMark", "KQTableBadge" },
+        { { "GameKQMJ/xml/GameScence_THJ.xml", "GameKQMJ/xml/GameSetScence.xml" }, "THJTableMark", "THJTableBadge" },
+    };
+    for (const auto& variant : variants) {
+        SCOPED_TRACE(variant.files.front());
+        log().clear();
+        engine::RefPtr<engine::Node> node = engine::Node::create();
+        for (const char* file : variant.files)
+            WidgetScenceXMLparse kLayout(file, node.get());
+        for (const char* name : { "HZTableMark", "KQTableMark", "THJTableMark" })
+            EXPECT_EQ(WidgetFun::getChildWidget(node.get(), name) != nullptr, std::string(name) == variant.mark)
+                << name;
+        if (variant.badge) {
+            EXPECT_EQ(type_of(WidgetFun::getChildWidget(node.get(), variant.badge)), kImage);
+        }
+        engine::Node* settings = WidgetFun::getChildWidget(node.get(), "GameSetPlane");
+        ASSERT_NE(settings, nullptr);
+        EXPECT_FALSE(settings->is_visible());
+        for (const char* part : { "SetBarSider1", "SetBarSider2", "KQMJ_Button_HideSet" })
+            EXPECT_NE(WidgetFun::getChildWidget(settings, part), nullptr) << part;
+        for (const std::string& line : log().lines())
+            ADD_FAILURE() << line;
+    }
+}

@@ -13,23 +13,7 @@ namespace test_support {
 
 inline engine::Image shrink_picture(const engine::Image& image, int factor = 4)
 {
-    engine::Image out(image.width / factor, image.height / factor);
-    for (int y = 0; y < out.height; ++y) {
-        for (int x = 0; x < out.width; ++x) {
-            int sum[4] = {};
-            for (int dy = 0; dy < factor; ++dy) {
-                for (int dx = 0; dx < factor; ++dx) {
-                    const engine::Color4B c = image.pixel(x * factor + dx, y * factor + dy);
-                    sum[0] += c.r, sum[1] += c.g, sum[2] += c.b, sum[3] += c.a;
-                }
-            }
-            const int n = factor * factor;
-            out.set_pixel(x, y,
-                { static_cast<std::uint8_t>(sum[0] / n), static_cast<std::uint8_t>(sum[1] / n),
-                    static_cast<std::uint8_t>(sum[2] / n), static_cast<std::uint8_t>(sum[3] / n) });
-        }
-    }
-    return out;
+    return engine::shrink_image(image, factor);
 }
 
 // Pixels of two pictures of the same size that differ by more than `level` in red, green or blue.

@@ -246,6 +246,13 @@ def rooms(client, args):
     c.check(room["total_hands"] > 0 and room["hands_played"] == 0 and room["started"] == 0, "no hand played yet")
     c.check(room["scores"] == [0, 0, 0, 0], "four chairs, no scores")
 
+    c.begin("the owner sets the room's stake")
+    owner.conv.send(*gp.NO_GAME_OPTION_REQUEST, bytes(2))
+    owner.conv.send(*gp.GAME_OPTION_REQUEST, bytes([0, 0]))  # no stake: refused
+    owner.conv.send(*gp.GAME_OPTION_REQUEST, bytes([3, 1]))
+    stake = owner.expect(gp.GAME_OPTIONS, "the room's game option")
+    c.check(stake == bytes([3, 1]), "(200,300) is the owner's {3, 1}, 2 bytes (got %r)" % (stake,))
+
     c.begin("a friend joins by number")
     friend = client.player("F")
     friend.connect(server)

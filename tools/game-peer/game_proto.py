@@ -48,6 +48,12 @@ PRIVATE_DISMISS = (10, 406)
 PRIVATE_END = (10, 407)
 PRIVATE_AGAIN = (10, 408)
 
+# The room's stake: the owner's {multiple, option} and the table's copy of it.
+GAME_OPTION_REQUEST = (200, 11)
+NO_GAME_OPTION_REQUEST = (200, 12)
+GAME_OPTIONS = (200, 300)
+GAME_OPTIONS_SIZE = 2
+
 HEARTBEAT = (0, 1)
 
 KIND_MAHJONG = 310

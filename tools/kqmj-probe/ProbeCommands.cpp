@@ -1,4 +1,5 @@
 #include "tools/kqmj-probe/ProbeCommands.h"
+#include "tools/kqmj-probe/ReplayCommand.h"
 
 #include "GameLib/Game/Game/UserInfo.h"
 #include "GameLib/Game/Script/ScriptDataManager.h"
@@ -10,8 +11,10 @@
 #include "GameLib/Platform/PFKernel/WeiXinSignIn.h"
 #include "tools/kqmj-probe/FrameLoop.h"
 #include "tools/kqmj-probe/GameLogon.h"
+#include "tools/kqmj-probe/PlayCommand.h"
 #include "tools/kqmj-probe/ProbeJson.h"
 
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -148,6 +151,10 @@ public:
             return records();
         case Command::GameLogon:
             return game_logon();
+        case Command::Play:
+            return play();
+        case Command::Replay:
+            return run_replay(m_options, m_timeout);
         }
         return 1;
     }
@@ -275,6 +282,17 @@ private:
         if (!sign_in(SignInSession::FollowUp::None, exit_code))
             return exit_code;
         return run_game_logon(static_cast<std::uint16_t>(m_options.server_type), m_timeout);
+    }
+
+    int play()
+    {
+        int exit_code = 0;
+        if (!sign_in(SignInSession::FollowUp::None, exit_code)) {
+            std::fprintf(
+                stderr, "kqmj-probe play: the sign-in at %s:%d failed\n", m_options.address.c_str(), m_options.port);
+            return exit_code;
+        }
+        return run_play(m_options, m_timeout);
     }
 
     const ProbeOptions& m_options;

@@ -70,6 +70,53 @@ void declare_game_logon(CLI::App& command, ProbeOptions& options)
         ->check(CLI::Range(0, 65535));
 }
 
+// Rule bits in hexadecimal, with or without 0x.
+const CLI::Validator hex_word { [](std::string& text) {
+                                   std::size_t used = 0;
+                                   try {
+                                       unsigned long long value = std::stoull(text, &used, 16);
+                                       if (used == text.size() && value <= 0xFFFFFFFFull)
+                                           return std::string();
+                                   } catch (const std::exception&) {
+                                   }
+                                   return "needs a 32-bit hexadecimal rule word, not \"" + text + "\"";
+                               },
+    "HEX" };
+
+void declare_play(CLI::App& command, ProbeOptions& options)
+{
+    declare_login(command, options);
+    CLI::Option* create = command.add_flag("--create", options.create, "create a private room");
+    CLI::Option* join = command.add_option("--join", options.join_room, "join the private room with this number")
+                            ->check(CLI::Range(100000, 999999));
+    create->excludes(join);
+    command
+        .add_option_function<std::string>(
+            "--rules",
+            [&options](
+                const std::string& text) { options.rules = static_cast<std::uint32_t>(std::stoul(text, nullptr, 16)); },
+            "the created room's rule bits, hexadecimal (default 4008A)")
+        ->check(hex_word)
+        ->needs(create);
+    command.add_option("--hand-count", options.hand_count, "the created room's hand-count choice")
+        ->check(CLI::Range(0, 1))
+        ->needs(create);
+    command.add_option("--resources", options.resource_paths, "search DIR for resources first (repeatable)");
+}
+
+void declare_replay(CLI::App& command, ProbeOptions& options)
+{
+    command.add_option("--openid", options.openid, "openid of the OAuth stub's identity to sign in as")->required();
+    command.add_option("--room", options.replay_room, "the room to look back at (default: the first listed)")
+        ->check(CLI::Range(100000, 999999));
+    command.add_option("--hand", options.replay_hand, "the hand's place in the room, 1 = the first")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 1000));
+    command.add_option(
+        "--oauth", options.oauth_url, "the OAuth stub's address (default: wechat.json's oauth_base_url)");
+    command.add_option("--resources", options.resource_paths, "search DIR for resources first (repeatable)");
+}
+
 struct CommandEntry {
     const char* name;
     const char* about;
@@ -83,6 +130,10 @@ constexpr CommandEntry kCommands[] = {
     { "records", "ask for room records (signing in first with --openid)", Command::Records, declare_records },
     { "game-logon", "sign in, log on to the emptiest game server of a type, quick-sit, stand up and leave",
         Command::GameLogon, declare_game_logon },
+    { "play", "sign in, create or join a private room and play it to its end on the table screen", Command::Play,
+        declare_play },
+    { "replay", "sign in through the logon screen, open the records and replay one hand on the table", Command::Replay,
+        declare_replay },
 };
 
 void declare_options(CLI::App& app, ProbeOptions& options)
@@ -97,7 +148,8 @@ void declare_options(CLI::App& app, ProbeOptions& options)
     app.add_option("--port", options.port, "logon server port")->required()->check(engine::cli::connect_port);
     app.add_option("--timeout", options.timeout_seconds, "seconds to wait for each answer")
         ->capture_default_str()
-        ->check(CLI::Range(1, 3600));
+        ->check(CLI::Range(1, 3600))
+        ->each([&options](const std::string&) { options.timeout_given = true; });
     app.add_option("--config", options.config_dir, "deployment settings folder (cipher.json, logon.json)")
         ->capture_default_str();
     app.add_option("--logon-config", options.logon_config,
@@ -120,6 +172,10 @@ engine::Result<ProbeOptions> ProbeOptions::parse(const std::vector<std::string>&
     ProbeOptions options = TRY(engine::cli::parse_with(kCommandLine, arguments));
     if (!options.help && options.command == Command::Records && !options.user_id && options.openid.empty())
         return engine::Error::with_message("records needs --openid or --user", engine::cli::usage_error_status);
+    if (!options.help && options.command == Command::Play && !options.create && !options.join_room)
+        return engine::Error::with_message("play needs --create or --join ROOM", engine::cli::usage_error_status);
+    if (options.command == Command::Play && !options.timeout_given)
+        options.timeout_seconds = ProbeOptions::kDefaultPlaySeconds;
     return options;
 }
 

@@ -11,7 +11,7 @@ packages=(
     libpugixml-dev libstb-dev rapidjson-dev
     libcurl4-openssl-dev libssl-dev openssl libcpp-httplib-dev
     libopencore-amrnb-dev libsqlite3-dev libcli11-dev
-    xvfb xdotool
+    xvfb xdotool jq
 )
 
 missing=()

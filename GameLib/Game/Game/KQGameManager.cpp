@@ -1,6 +1,7 @@
 #include "GameLib/Game/Game/KQGameManager.h"
 
 #include "GameLib/Game/Game/IGameScenceHost.h"
+#include "GameLib/Game/Script/ScriptDataManager.h"
 #include "GameLib/Game/Script/UtilityLog.h"
 #include "GameLib/Game/Widget/WidgetScenceXMLparse.h"
 #include "GameLib/Kernel/kernel/server/CServerItem.h"
@@ -28,6 +29,14 @@ KQGameManager::~KQGameManager()
     }
 }
 
+int KQGameManager::tableGameType()
+{
+    // A missing key is no fault: this build's table is Hongzhong unless the deployment says so.
+    int iGameType = kTableGameType;
+    ScriptDataManager::getInterface()->getValue(kTableGameTypeKey, iGameType);
+    return iGameType;
+}
+
 void KQGameManager::initGame()
 {
     const KQGameTable::Factory& factory = KQGameTable::factory();
@@ -35,7 +44,7 @@ void KQGameManager::initGame()
         utility::log("KQGameManager::initGame no game table registered");
         return;
     }
-    m_pGameTable = factory(kTableGameType, kOptionRule);
+    m_pGameTable = factory(tableGameType(), kOptionRule);
     if (!m_pGameTable)
         return;
     engine::Node* node = m_pGameTable->getTableNode();

@@ -24,8 +24,11 @@ public:
     static constexpr std::uint16_t kPlayers = 4;
     static constexpr std::uint32_t kGameVersion = 0x06060003;
     static constexpr const char* kGameName = "Game";
-    // Handed to the table at construction.
+    // Handed to the table at construction: its variant (2 Hongzhong, 3 THJ, anything else the
+    // default Changsha table) and its option rules. The variant is the deployment's: the int
+    // script value kTableGameTypeKey when the resources set it, else Hongzhong.
     static constexpr int kTableGameType = 2;
+    static constexpr const char* kTableGameTypeKey = "KQTableGameType";
     static constexpr unsigned int kOptionRule = 0x3270;
     static constexpr const char* kTableExtraFile = "GameKQMJ_EX/ChangeScence.xml";
 
@@ -34,6 +37,8 @@ public:
 
     // Makes the table (when one is registered) and hangs it under the scene manager's root.
     void initGame();
+    // The variant the table is made for (see kTableGameType).
+    static int tableGameType();
     // Hides the lobby; the table's kernel sink for kind 310, null for any other kind.
     IClientKernelSink* CreateGame(std::uint16_t wKindID) override;
     void loadGameBaseData(std::uint16_t wKindID) override;

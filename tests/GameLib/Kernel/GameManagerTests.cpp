@@ -9,6 +9,7 @@
 #include "GameLib/Game/Game/IGameScenceHost.h"
 #include "GameLib/Game/Game/KQGameManager.h"
 #include "GameLib/Game/Game/UserInfo.h"
+#include "GameLib/Game/Script/ScriptDataManager.h"
 #include "GameLib/Kernel/kernel/server/DF.h"
 #include "GameLib/Platform/PFDefine/GlobalUserInfo.h"
 
@@ -126,6 +127,25 @@ TEST_F(GameManagerTest, is_made_without_screens_and_with_no_server_yet)
     EXPECT_FALSE(manager->BackKey());
     frame(1.0f); // nothing to check without a server
     EXPECT_EQ(manager->GetSilenceTime(), 0.0f);
+}
+
+TEST_F(GameManagerTest, makes_the_table_for_the_variant_the_deployment_names_and_hongzhong_otherwise)
+{
+    std::vector<int> variants;
+    KQGameTable::registerFactory([&](int iGameType, unsigned int) {
+        variants.push_back(iGameType);
+        tables.push_back(std::make_unique<TestTable>(trace));
+        return tables.back().get();
+    });
+    make_manager();
+    ScriptDataManager::getInterface()->setValue<int>(KQGameManager::kTableGameTypeKey, 0);
+    manager.reset();
+    make_manager();
+    ScriptDataManager::getInterface()->clear();
+    EXPECT_EQ(variants, (std::vector<int> { 2, 0 }));
+    for (const std::string& line : log.lines())
+        EXPECT_EQ(line.find(KQGameManager::kTableGameTypeKey), std::string::npos)
+            << "a deployment that names no variant is no fault: " << line;
 }
 
 TEST_F(GameManagerTest, logs_on_to_the_emptiest_server_quick_sits_and_enters_the_table)

@@ -7,17 +7,27 @@
 
 #include "GameLib/Game/Game/IGameScenceHost.h"
 #include "GameLib/Game/Game/KQGameManager.h"
+#include "GameLib/Game/Game/KQMJ/KQMJGameScence.h"
 #include "GameLib/Game/Game/KQPrivateScenceBase.h"
+#include "GameLib/Game/Game/SaveGlobalData.h"
 #include "GameLib/Game/Game/UserInfo.h"
+#include "GameLib/Game/Script/ScriptDataManager.h"
+#include "GameLib/Game/Script/ScriptXMLparse.h"
+#include "GameLib/Game/Script/UtilityScript.h"
 #include "GameLib/Game/Script/UtilityText.h"
+#include "GameLib/Game/Widget/WidgetFun.h"
+#include "GameLib/Game/Widget/WidgetManager.h"
+#include "GameLib/Game/Widget/WidgetSkinXMLparse.h"
 #include "GameLib/Kernel/kernel/server/CMD_Private.h"
 #include "GameLib/Kernel/kernel/server/DF.h"
 #include "GameLib/Platform/PFDefine/GlobalUserInfo.h"
 #include "GameLib/Platform/PFKernel/WeiXinSignIn.h"
 
+#include "engine/backend/Backend.h"
 #include "engine/core/Log.h"
 #include "engine/core/MainThreadQueue.h"
 #include "engine/core/Scheduler.h"
+#include "engine/media/RecordingAudioEngine.h"
 #include "engine/platform/Files.h"
 #include "engine/platform/Settings.h"
 
@@ -112,7 +122,11 @@ protected:
 
     void start(std::uint16_t server_type = kqsrv::game::kServerTypeOrdinary)
     {
-        start_parts(folder / "data", [server_type](kqsrv::game::GameSettings& s) { s.server_type = server_type; });
+        start_parts(folder / "data", [this, server_type](kqsrv::game::GameSettings& s) {
+            s.server_type = server_type;
+            if (adjust_game)
+                adjust_game(s);
+        });
     }
 
     // Signs a WeChat player in at the logon part as the logon scene does.
@@ -139,6 +153,7 @@ protected:
 
     engine::LogCapture log;
     std::filesystem::path folder;
+    std::function<void(kqsrv::game::GameSettings&)> adjust_game; // before the game part starts
     Trace trace;
     RecordingHost host { trace };
     std::vector<std::unique_ptr<TestTable>> tables;
@@ -623,4 +638,64 @@ TEST_F(GameServerLoopback, a_join_by_a_number_of_another_server_or_by_a_player_i
     EXPECT_EQ(rooms->getRoomInfo().dwRoomNum, static_cast<std::uint32_t>(room_a));
     EXPECT_EQ(trace.count("table.OnEventUserEnter:" + std::to_string(other_owner.user_id)), 0u);
     rooms->release();
+}
+
+TEST_F(GameServerLoopback, a_changsha_room_is_played_on_the_changsha_table_for_the_create_panel_s_stake)
+{
+    using namespace std::chrono_literals;
+    adjust_game = [](kqsrv::game::GameSettings& s) {
+        s.play.variant = kqmj::rules::Variant::Changsha;
+        // Three server bots take the other chairs later, once the owner's table has answered the
+        // room's state with its stake: a room that fills before then plays for base 1.
+        s.play.bots = 2s;
+        s.play.bot_delay_low = s.play.bot_delay_high = 0ms;
+        s.play.turn_time = 100ms; // the owner's table plays nothing itself: the server does
+        s.play.trustee_time = 10ms;
+    };
+    start(kqsrv::game::kServerTypePrivate);
+    Player owner = sign_in("oChangshaOwner");
+
+    // A Changsha deployment: the resource pack with the table set to the default variant.
+    engine::Files::shared().set_search_paths({ std::string(KQ_SOURCE_DIR) + "/resources/" });
+    engine::backend::install_for_tests();
+    engine::RecordingAudioEngine audio;
+    engine::AudioEngine::set_shared(&audio);
+    ScriptXMLparse kValues("Script/KQScriptValue.xml");
+    ScriptXMLparse kTexts("Script/KQScriptValueStr.xml");
+    WidgetSkinXMLparse kSkins("Script/KQWidgetSkin.xml");
+    ScriptDataManager::getInterface()->setValue<int>(KQGameManager::kTableGameTypeKey, 0);
+    KQMJGameScence::registerGameTable();
+    owner.use();
+    make_manager();
+    auto* table = dynamic_cast<KQMJGameScence*>(manager->getGameTable());
+    ASSERT_NE(table, nullptr);
+    EXPECT_NE(WidgetFun::getChildWidget(table, "KQTableMark"), nullptr);
+    EXPECT_EQ(WidgetFun::getChildWidget(table, "HZTableMark"), nullptr);
+
+    // The create panel chose base score 3; the owner's table hands it to the server on the
+    // room's state and shows what the server sends back.
+    SaveGlobalData::getInstance().m_dwDiFen = 3;
+    SaveGlobalData::getInstance().m_dwGameType = 0;
+    KQPrivateScenceBase* rooms = new KQPrivateScenceBase;
+    CMD_GR_Create_Private create {};
+    create.bGameRuleIdex = 0x4008Au | PRIVATE_RULE_CREATED;
+    rooms->ConnectAndCreatePrivateByKindID(KQGameManager::kKindID, create);
+    ASSERT_TRUE(pump_until([&] { return log.count("KQMJGameScence::OnSubGetGameOption") >= 1; }));
+    EXPECT_EQ(log.count("base score 3, option 0"), 1u);
+    EXPECT_EQ(WidgetFun::getText(WidgetFun::getChildWidget(table, "BeiShuNum")), "3");
+    EXPECT_EQ(rooms->getRoomInfo().cbGameType, 1) << "the server's game type: Changsha";
+
+    // Ready through the table's own button; the bots are ready already.
+    engine::Node* ready = WidgetFun::getChildWidget(table, "KQMJButton_Ready");
+    ASSERT_NE(ready, nullptr);
+    ASSERT_TRUE(pump_until([&] { return rooms->getRoomInfo().dwRoomNum != 0 && log.count("takes a chair") == 3; }));
+    WidgetManager::Instance().callReleaseCB("KQMJButton_Ready", ready, WidgetFun::getUserInfo(ready));
+    // The server plays the owner's seat once its time runs out; the hand ends on this table.
+    ASSERT_TRUE(pump_until([&] { return log.count("KQMJGameScence::OnSubGameEnd") >= 1; }, 30.0));
+    EXPECT_GE(log.count("KQMJGameScence::OnSubGameStart"), 1u);
+    EXPECT_EQ(log.count("once play had begun: refused"), 0u) << "the stake was the room's before its first hand";
+    EXPECT_EQ(SaveGlobalData::getInstance().m_dwDiFen, 3u);
+
+    manager.reset();
+    engine::AudioEngine::set_shared(nullptr);
 }

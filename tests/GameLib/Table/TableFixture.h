@@ -6,6 +6,7 @@
 
 #include "GameLib/Game/Game/KQMJ/KQMJGameCodec.h"
 #include "GameLib/Game/Game/KQMJ/KQMJGameScence.h"
+#include "GameLib/Game/Game/SaveGlobalData.h"
 #include "GameLib/Game/Script/ScriptDataManager.h"
 #include "GameLib/Game/Script/ScriptXMLparse.h"
 #include "GameLib/Game/Script/SoundFun.h"
@@ -71,6 +72,8 @@ class Table : public ::testing::Test {
 protected:
     // The Hongzhong table with the waiting-card hint (the game manager's default rules).
     virtual unsigned int rules() const { return bit(9); }
+    // The variant the game manager makes by default: Hongzhong.
+    virtual int variant() const { return 2; }
 
     void SetUp() override
     {
@@ -91,9 +94,10 @@ protected:
         ScriptDataManager::getInterface()->setValue<std::string>("address", "127.0.0.1");
         ScriptDataManager::getInterface()->setValue<int>("Port", 1);
         CGlobalUserInfo::GetInstance()->ResetUserData();
+        SaveGlobalData::getInstance() = SaveGlobalData {}; // no room created yet
         CGlobalUserInfo::GetInstance()->GetGlobalUserData()->dwUserID = 100;
         connect_link();
-        m_table = KQMJGameScence::create(2, rules());
+        m_table = KQMJGameScence::create(variant(), rules());
         ASSERT_NE(m_table.get(), nullptr);
         m_driver->scene().add_child(m_table.get());
         m_table->EnterScence();

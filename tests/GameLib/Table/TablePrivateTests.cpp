@@ -121,13 +121,17 @@ TEST_F(PrivateTable, the_room_panel_shows_number_hands_rules_and_the_owner)
     // Bit 14: the invitation is the owner's, before the start; without it, while seats are free.
     EXPECT_FALSE(visible("Button_PrivateWeiXinFriend"));
 
-    // The local player owns a room not yet started with no hand played.
+    // The local player owns a room not yet started with no hand played; it created the room
+    // with base score 3 and game type 1, which it hands to the server.
+    SaveGlobalData::getInstance().m_dwDiFen = 3;
+    SaveGlobalData::getInstance().m_dwGameType = 1;
     clear_sent();
     m_table->OnSocketSubPrivateRoomInfo(room(1u << 4, 100, 0));
     EXPECT_EQ(WidgetFun::getText(widget("RoomNum")), "局数 1/8");
+    EXPECT_EQ(WidgetFun::getText(widget("BeiShuNum")), "3");
     ASSERT_EQ(sent().size(), 1u);
     EXPECT_EQ(sent()[0].sub, KQMJ::SUB_C_GAME_OPTION);
-    EXPECT_EQ(as<CMD_C_GameOption>(sent()[0]).multiple, 1);
+    EXPECT_EQ(sent()[0].bytes, (std::vector<uint8_t> { 3, 1 }));
     EXPECT_TRUE(visible("Button_DismissPrivate"));
     EXPECT_FALSE(visible("Button_PrivateReturnHome2"));
     EXPECT_TRUE(WidgetFun::isWidgetVisble(self()->getPlayerNode(), "FangZhu"));
@@ -145,6 +149,30 @@ TEST_F(PrivateTable, the_room_panel_shows_number_hands_rules_and_the_owner)
     m_table->setOptionRule(0);
     m_table->OnSocketSubPrivateRoomInfo(room(1u << 14, 100, 0));
     EXPECT_FALSE(visible("Button_PrivateWeiXinFriend")) << "the room's bit 14 is another rule";
+    expect_clean_log();
+}
+
+TEST_F(PrivateTable, the_room_s_game_option_replaces_the_create_panel_s_and_is_what_the_owner_sends_back)
+{
+    // An owner whose table holds no multiple (its client started after the room was created)
+    // sends request 12 and leaves the room's stake to the server.
+    m_table->OnSocketSubPrivateRoomInfo(room(0, 100));
+    ASSERT_EQ(sent().size(), 1u);
+    EXPECT_EQ(sent()[0].sub, KQMJ::SUB_C_NO_GAME_OPTION);
+
+    feed(KQMJ::SUB_S_GAME_OPTIONS, CMD_S_GetGameOptions { 5, 1 });
+    EXPECT_EQ(WidgetFun::getText(widget("BeiShuNum")), "5");
+    EXPECT_EQ(SaveGlobalData::getInstance().m_dwDiFen, 5u);
+    EXPECT_EQ(SaveGlobalData::getInstance().m_dwGameType, 1u);
+    clear_sent();
+    m_table->OnSocketSubPrivateRoomInfo(room(0, 100, 1, 1));
+    ASSERT_EQ(sent().size(), 1u);
+    EXPECT_EQ(sent()[0].sub, KQMJ::SUB_C_GAME_OPTION);
+    EXPECT_EQ(sent()[0].bytes, (std::vector<uint8_t> { 5, 1 }));
+    m_shared.clear();
+    press("Button_PrivateWeiXinFriend");
+    ASSERT_EQ(m_shared.size(), 1u);
+    EXPECT_EQ(m_shared[0].description, "倍数5，扎0鸟，共8局，" + script("HuHuType1"));
     expect_clean_log();
 }
 
@@ -328,6 +356,35 @@ TEST_F(PrivateTable, the_screenshot_share_hands_over_the_captured_file_and_nothi
     ASSERT_EQ(shared.size(), 1u);
     EXPECT_TRUE(shared[0].ends_with("screenshot.png")) << shared[0];
     EXPECT_TRUE(std::filesystem::exists(shared[0]));
+}
+
+// The table of a Changsha deployment: the default variant's layout, the server's game type 1.
+class ChangshaTable : public PrivateTable {
+protected:
+    int variant() const override { return 0; }
+};
+
+TEST_F(ChangshaTable, the_default_variant_reads_its_own_layout_and_names_its_game_in_the_room_and_the_invitation)
+{
+    EXPECT_NE(widget("KQTableMark"), nullptr);
+    EXPECT_EQ(widget("HZTableMark"), nullptr);
+    press("KQMJ_Button_GameSet");
+    EXPECT_TRUE(visible("GameSetPlane")) << "the settings panel comes with the layout";
+    press("KQMJ_Button_HideSet");
+
+    CMD_GF_Private_Room_Info info = room(1u << 4);
+    info.cbGameType = 1;
+    m_table->OnSocketSubPrivateRoomInfo(info);
+    EXPECT_EQ(rule_lines(), (std::vector<std::string> { script("KQGameType1"), script("MJRule4") }));
+    m_shared.clear();
+    press("Button_PrivateWeiXinFriend");
+    ASSERT_EQ(m_shared.size(), 1u);
+    EXPECT_EQ(m_shared[0].title, script("KQWeiXinSharTitle") + "-123456");
+    EXPECT_EQ(m_shared[0].description, "长沙麻将，房号123456，共8局，玩法：" + script("MJRule4") + ",");
+
+    deal_and_draw();
+    EXPECT_EQ(m_table->getGameState(), KQMJGameScence::KQMJ_STATE_PLAYING);
+    expect_clean_log();
 }
 
 } // namespace

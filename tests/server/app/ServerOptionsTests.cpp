@@ -57,17 +57,20 @@ TEST(ServerOptions, reads_every_option_and_derives_the_tls_files_from_the_config
 TEST(ServerOptions, game_options_are_off_unless_given)
 {
     auto parsed = kqsrv::ServerOptions::parse({ "--game-port", "0", "--game-server-id", "3", "--game-type", "8",
-        "--bots", "10", "--seed", "18446744073709551615" });
+        "--bots", "10", "--seed", "18446744073709551615", "--game-variant", "changsha", "--write-loops", "3" });
     ASSERT_FALSE(parsed.is_error()) << parsed.error().message;
     EXPECT_EQ(parsed.value().game_port, 0);
     EXPECT_EQ(parsed.value().game_server_id, 3);
     EXPECT_EQ(parsed.value().game_type, 8);
     EXPECT_EQ(parsed.value().bots, 10);
     EXPECT_EQ(parsed.value().seed, 18446744073709551615ull) << "any 64-bit seed";
+    EXPECT_EQ(parsed.value().game_variant, "changsha");
+    EXPECT_EQ(parsed.value().write_loops, 3u);
     auto defaults = kqsrv::ServerOptions::parse({ "--game-port", "0" });
     ASSERT_FALSE(defaults.is_error());
     EXPECT_FALSE(defaults.value().bots) << "no bots unless asked for";
     EXPECT_FALSE(defaults.value().seed) << "walls from the system's random source";
+    EXPECT_FALSE(defaults.value().write_loops) << "game.json's count";
 }
 
 TEST(ServerOptions, help_returns_the_usage_instead_of_options)
@@ -93,9 +96,11 @@ TEST(ServerOptions, a_bad_line_is_an_error_that_names_the_option)
         { { "--port", "1" }, "--port" },
         { { "stray" }, "stray" },
         { { "--game-type", "5" }, "--game-type" },
+        { { "--write-loops", "9" }, "--write-loops" },
         { { "--game-server-id", "0" }, "--game-server-id" },
         { { "--bots", "-1" }, "--bots" },
         { { "--seed", "x" }, "--seed" },
+        { { "--game-variant", "sichuan" }, "--game-variant" },
     };
     for (const auto& c : cases) {
         auto parsed = kqsrv::ServerOptions::parse(c.arguments);

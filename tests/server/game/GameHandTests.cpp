@@ -183,6 +183,16 @@ TEST_F(GameHands, the_running_hand_is_kept_step_by_step_and_leaves_the_store_wit
             if (log)
                 longest = log->entries.size();
         }
+        // Some way into the hand the players wait until the store has caught up with it: the
+        // store writer keeps only the newest log of a table, so a writer slower than the play
+        // could otherwise let the rest of the hand pass between two looks at the store.
+        bool hold = longest <= 4 && players[0].count(KQMJ::SUB_S_OUT_CARD) >= 6;
+        for (HandPlayer& p : players) {
+            if (hold)
+                p.answers = false;
+            else if (!p.answers)
+                p.resume();
+        }
         return capture.count("hand stored") == 1;
     }));
     EXPECT_TRUE(all_rebuilt);

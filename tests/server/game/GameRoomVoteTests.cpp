@@ -5,6 +5,7 @@
 
 #include "tests/server/game/HandPlayer.h"
 
+#include <algorithm>
 #include <numeric>
 
 namespace gametest {
@@ -12,6 +13,9 @@ namespace gametest {
 namespace {
 
 using namespace std::chrono_literals;
+
+// A wall seed whose room of two Changsha hands has both a small hu and a CS gang.
+constexpr std::uint64_t kChangshaSeed = 301;
 
 Bytes create_request(std::uint8_t choice, std::uint32_t rules)
 {
@@ -78,9 +82,13 @@ protected:
     void SetUp() override { }
 
     void start_rooms(std::chrono::milliseconds turn, std::chrono::milliseconds vote = 60s,
-        std::optional<std::uint64_t> seed = std::nullopt)
+        std::optional<std::uint64_t> seed = std::nullopt,
+        kqmj::rules::Variant variant = kqmj::rules::Variant::Hongzhong)
     {
+        for (HandPlayer& p : players)
+            p.variant = variant;
         start([&](kqsrv::game::GameSettings& s) {
+            s.play.variant = variant;
             s.play.seed = seed;
             s.server_type = kqsrv::game::kServerTypePrivate;
             s.play.turn_time = turn;
@@ -126,6 +134,22 @@ protected:
     {
         return play_until(
             all(), [&] { return players[0].count(KQMJ::SUB_S_GAME_START) >= 1; }, 10s);
+    }
+
+    void send_option(int player, std::uint16_t sub, Bytes payload)
+    {
+        ASSERT_FALSE(players[player].peer->send(200, sub, payload).is_error());
+    }
+
+    // Every (200,300) a player got, as {multiple, option}.
+    static std::vector<Bytes> options_of(const HandPlayer& p)
+    {
+        std::vector<Bytes> options;
+        for (const PeerMessage& m : p.game) {
+            if (m.sub == KQMJ::SUB_S_GAME_OPTIONS)
+                options.push_back(m.payload);
+        }
+        return options;
     }
 
     void vote(int player, std::uint8_t agree)
@@ -221,6 +245,91 @@ TEST_F(RoomLife, a_dismiss_vote_is_decided_by_the_majority_or_at_its_time_out)
     }
 }
 
+TEST_F(RoomLife, the_owner_s_base_score_is_the_room_s_stake_and_cannot_change_once_play_has_begun)
+{
+    start_rooms(5s, 60s, 3); // the clock never runs out on these prompt players
+    fill_room("oStake");
+    const Bytes stake { 3, 1 };
+    send_option(1, KQMJ::SUB_C_GAME_OPTION, { 5, 0 }); // not the owner
+    send_option(2, KQMJ::SUB_C_NO_GAME_OPTION, { 0, 0 });
+    for (Bytes refused : { Bytes { 0, 0 }, Bytes { 21, 0 }, Bytes { 3, 2 }, Bytes { 3, 1, 0 } })
+        send_option(0, KQMJ::SUB_C_GAME_OPTION, refused);
+    send_option(0, KQMJ::SUB_C_GAME_OPTION, stake);
+    ASSERT_TRUE(play_until(
+        all(), [&] { return std::ranges::all_of(players, [](const HandPlayer& p) { return p.count(300) == 1; }); },
+        10s));
+    // A player who comes back to the room hears the stake after the room's state.
+    ASSERT_FALSE(players[3].peer->send(100, 1, game_option()).is_error());
+    ASSERT_TRUE(play_until(
+        all(), [&] { return count_of(players[3], 405) == 2 && players[3].count(300) == 2; }, 10s));
+
+    // Every request above was read before its sender's ready, so once the hand is dealt nothing
+    // else about the stake is on its way.
+    all_ready();
+    ASSERT_TRUE(play_until(
+        all(), [&] { return std::ranges::all_of(players, [](const HandPlayer& p) { return p.count(100) == 1; }); },
+        10s));
+    for (const HandPlayer& p : players)
+        EXPECT_EQ(options_of(p), std::vector<Bytes>(&p == &players[3] ? 2 : 1, stake)) << "chair " << p.chair;
+    EXPECT_EQ(capture.count("does not own it, sent a game option: refused"), 1u);
+    EXPECT_EQ(capture.count("out of range"), 4u);
+
+    // Once play has begun the owner may only confirm the stake.
+    send_option(0, KQMJ::SUB_C_GAME_OPTION, { 2, 0 });
+    send_option(0, KQMJ::SUB_C_GAME_OPTION, stake);
+    ASSERT_TRUE(play_until(
+        all(), [&] { return players[0].count(300) == 2 && players[0].hands_ended == 1; }, 30s));
+    EXPECT_EQ(options_of(players[0]), std::vector<Bytes>(2, stake));
+    EXPECT_EQ(capture.count("once play had begun: refused"), 1u);
+
+    // Every payment of the hand was three times the ordinary one.
+    const PeerMessage& end = *std::find_if(players[0].game.begin(), players[0].game.end(),
+        [](const PeerMessage& m) { return m.sub == KQMJ::SUB_S_GAME_END; });
+    std::int64_t sum = 0;
+    bool paid = false;
+    for (int c = 0; c < 4; ++c) {
+        std::int64_t total = static_cast<std::int64_t>(
+            get32(end.payload, 148 + 8 * c) | static_cast<std::uint64_t>(get32(end.payload, 152 + 8 * c)) << 32);
+        EXPECT_EQ(total % 3, 0) << "chair " << c << ": " << total;
+        paid = paid || total != 0;
+        sum += total;
+    }
+    EXPECT_TRUE(paid) << "the wall of seed 3 gives a won hand";
+    EXPECT_EQ(sum, 0);
+}
+
+TEST_F(RoomLife, a_changsha_server_plays_small_hu_and_the_cs_gang_through_a_room_over_the_wire)
+{
+    // The first hand of this wall has a small hu and a CS gang the players take.
+    start_rooms(5s, 60s, kChangshaSeed, kqmj::rules::Variant::Changsha);
+    fill_room("oChangsha");
+    EXPECT_EQ(players[0].rooms.back().payload.at(1), 1) << "the room reports game type 1, Changsha";
+    for (int hand = 1; hand <= 2; ++hand) {
+        all_ready();
+        ASSERT_TRUE(play_until(
+            all(),
+            [&] { return std::ranges::all_of(players, [&](const HandPlayer& p) { return p.hands_ended >= hand; }); },
+            60s));
+    }
+    ASSERT_TRUE(play_until(
+        all(), [&] { return count_of(players[0], 407) == 1; }, 10s));
+
+    const PeerMessage& start = *std::find_if(players[0].game.begin(), players[0].game.end(),
+        [](const PeerMessage& m) { return m.sub == KQMJ::SUB_S_GAME_START; });
+    EXPECT_EQ(start.payload.at(68), 108 - 4 * 13) << "the 108 suit tiles, less the deal";
+    for (const HandPlayer& p : players) {
+        EXPECT_GE(p.count(KQMJ::SUB_S_XIAO_HU), 1u) << "chair " << p.chair;
+        EXPECT_GE(p.count(KQMJ::SUB_S_SEND_CARD_CSGANG), 1u) << "chair " << p.chair;
+        for (const PeerMessage& m : p.game) {
+            if (m.sub == KQMJ::SUB_S_XIAO_HU) {
+                EXPECT_NE(get32(m.payload, 2) & 0x3C000u, 0u) << "a small-hu right";
+            }
+        }
+    }
+    std::vector<std::int64_t> results = results_of(last_of(players[0], 407));
+    EXPECT_EQ(std::accumulate(results.begin(), results.end(), std::int64_t { 0 }), 0);
+}
+
 TEST_F(RoomLife, scores_add_up_over_the_rooms_hands_then_it_ends_and_can_be_played_again)
 {
     start_rooms(150ms);
@@ -281,6 +390,49 @@ TEST_F(RoomLife, scores_add_up_over_the_rooms_hands_then_it_ends_and_can_be_play
     ASSERT_TRUE(play_until(
         all(), [&] { return players[0].count(KQMJ::SUB_S_GAME_START) >= 3; }, 10s));
     EXPECT_EQ(cards_of(owner), before - 6);
+}
+
+// The table of a player's latest own status (3,102), 0xFFFF when it has none.
+std::uint16_t table_of(const HandPlayer& p)
+{
+    for (auto it = p.statuses.rbegin(); it != p.statuses.rend(); ++it) {
+        if (get32(it->payload, 0) == p.user_id)
+            return get16(it->payload, 4);
+    }
+    return 0xFFFF;
+}
+
+TEST_F(RoomLife, after_its_end_a_room_is_left_for_a_new_one_and_its_owner_moving_on_gives_it_up)
+{
+    start_rooms(150ms);
+    fill_room("oMoveOn");
+    const std::uint16_t ended_table = table_of(players[0]);
+    for (int hand = 1; hand <= 2; ++hand) {
+        all_ready();
+        ASSERT_TRUE(play_until(
+            all(), [&] { return players[0].hands_ended >= hand; }, 60s));
+    }
+    ASSERT_TRUE(play_until(
+        all(), [&] { return count_of(players[3], 407) == 1; }, 10s));
+
+    // A friend opens a room of its own: it leaves the ended one, which stays for its owner.
+    ASSERT_FALSE(players[1].peer->send(10, 402, create_request(0, 0x4008A)).is_error());
+    ASSERT_TRUE(play_until(
+        all(), [&] { return table_of(players[1]) != ended_table && players[1].chair == 0; }, 10s));
+    EXPECT_EQ(table_of(players[2]), ended_table) << "the others stay seated";
+
+    // The owner moves on too: the ended room goes, with its remaining players' seats, and the
+    // owner sits down in its new room (on whichever table is free, the old one among them).
+    const std::size_t seen = players[0].statuses.size();
+    ASSERT_FALSE(players[0].peer->send(10, 402, create_request(0, 0x4008A)).is_error());
+    ASSERT_TRUE(play_until(
+        all(),
+        [&] {
+            return players[0].statuses.size() >= seen + 2 && players[0].chair == 0 && table_of(players[0]) != 0xFFFF
+                && players[2].chair == 0xFFFF && players[3].chair == 0xFFFF;
+        },
+        10s));
+    EXPECT_EQ(count_of(players[2], 407), 1u) << "no second summary for a room already over";
 }
 
 } // namespace gametest
@@ -345,6 +497,7 @@ TEST_F(RoomLife, a_restarted_server_keeps_its_rooms_players_and_scores_between_h
 {
     start_rooms(150ms);
     fill_room("oKept");
+    ASSERT_FALSE(players[0].peer->send(200, KQMJ::SUB_C_GAME_OPTION, Bytes { 2, 1 }).is_error());
     all_ready();
     ASSERT_TRUE(play_until(
         all(), [&] { return players[0].hands_ended >= 1 && count_of(players[0], 405) >= 2; }, 60s));
@@ -379,6 +532,9 @@ TEST_F(RoomLife, a_restarted_server_keeps_its_rooms_players_and_scores_between_h
     ASSERT_TRUE(play_until(
         all(), [&] { return count_of(players[3], 405) == 1; }, 10s));
     EXPECT_EQ(last_of(players[3], 405).payload, before.payload) << "number, hands played and scores as they were";
+    ASSERT_TRUE(play_until(
+        all(), [&] { return players[3].count(KQMJ::SUB_S_GAME_OPTIONS) == 1; }, 10s));
+    EXPECT_EQ(options_of(players[3]), std::vector<Bytes>(1, Bytes { 2, 1 })) << "the room's stake as it was";
 
     // The room goes on to its end, not paid for again.
     all_ready();

@@ -7,6 +7,7 @@
 #include "tests/server/game/GameFixture.h"
 
 #include <optional>
+#include <utility>
 
 namespace gametest {
 
@@ -15,6 +16,8 @@ struct HandPlayer {
     std::uint32_t user_id { 0 };
     std::uint16_t chair { 0xFFFF };
     bool answers { true };
+    kqmj::rules::Variant variant { kqmj::rules::Variant::Hongzhong }; // the server's
+    std::optional<kqmj::rules::SeatRequest> held; // the latest answer not sent while silent
     std::optional<kqmj::rules::BotSeat> bot;
     std::vector<PeerMessage> game; // every main-200 message, in order
     std::vector<PeerMessage> statuses; // every (3,102)
@@ -35,7 +38,7 @@ struct HandPlayer {
             return true;
         game.push_back(message);
         if (message.sub == KQMJ::SUB_S_GAME_START)
-            bot.emplace(kqmj::rules::Variant::Hongzhong, chair);
+            bot.emplace(variant, chair);
         if (message.sub == KQMJ::SUB_S_GAME_END)
             ++hands_ended;
         if (!bot)
@@ -43,7 +46,17 @@ struct HandPlayer {
         auto request = bot->on_message(message.sub, message.payload);
         if (request && answers)
             return !peer->send(200, request->sub, request->payload).is_error();
+        if (request)
+            held = std::move(request);
         return true;
+    }
+
+    // Answers again, starting with the answer held back meanwhile. False when the link is gone.
+    bool resume()
+    {
+        answers = true;
+        auto request = std::exchange(held, std::nullopt);
+        return !request || !peer->send(200, request->sub, request->payload).is_error();
     }
 
     // Reads what has arrived within `wait`. False when the link is gone.

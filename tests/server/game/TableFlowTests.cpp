@@ -4,6 +4,8 @@
 
 #include "TableFixtures.h"
 
+#include "server/game/rules/RoomOptions.h"
+
 #include <gtest/gtest.h>
 
 #include <numeric>
@@ -92,6 +94,52 @@ TEST(TableScores, the_base_score_multiplies_every_payment)
     CMD_S_GameEnd end = game_end(out);
     EXPECT_EQ(v(end.totalScore[0]), 90);
     EXPECT_EQ(v(end.totalScore[3]), -30);
+}
+
+TEST(TableRoomOptions, the_owner_s_request_is_read_within_the_panel_s_range_and_sets_the_hand_s_stake)
+{
+    const struct {
+        std::vector<uint8_t> payload;
+        std::optional<RoomOptions> read;
+    } requests[] = {
+        { { 1, 0 }, RoomOptions { 1, 0 } },
+        { { 20, 1 }, RoomOptions { 20, 1 } },
+        { { 0, 0 }, std::nullopt }, // "no multiple" is request 12's, not a stake
+        { { 21, 0 }, std::nullopt },
+        { { 255, 0 }, std::nullopt },
+        { { 3, 2 }, std::nullopt },
+        { { 3 }, std::nullopt },
+        { { 3, 0, 0 }, std::nullopt },
+    };
+    for (const auto& request : requests) {
+        SCOPED_TRACE(::testing::PrintToString(request.payload));
+        EXPECT_EQ(read_room_options(request.payload), request.read);
+    }
+
+    // The option byte opens discard wins in Hongzhong only; the rule word and base go through.
+    const struct {
+        Variant variant;
+        RoomOptions options;
+        bool discard_win;
+    } configs[] = { { Variant::Hongzhong, { 3, 1 }, true }, { Variant::Hongzhong, { 3, 0 }, false },
+        { Variant::Changsha, { 3, 1 }, false } };
+    for (const auto& c : configs) {
+        TableConfig config = table_config(c.variant, 0x4008A, c.options);
+        EXPECT_EQ(config.variant, c.variant);
+        EXPECT_EQ(config.rule_word, 0x4008Au);
+        EXPECT_EQ(config.base_score, 3u);
+        EXPECT_EQ(config.discard_win, c.discard_win);
+    }
+    EXPECT_EQ(game_type_of(Variant::Hongzhong), 0);
+    EXPECT_EQ(game_type_of(Variant::Changsha), 1);
+
+    // A room's stake of 5 is what the hand pays.
+    Deal deal = dead_deal({ 0x25 });
+    deal.hands[0] = kBankerWaitsOn25;
+    Table table = stacked_table(table_config(Variant::Changsha, 0, { 5, 0 }), deal);
+    table.start();
+    CMD_S_GameEnd end = game_end(operate(table, 0, ACT_HU));
+    EXPECT_EQ(v(end.totalScore[0]), 90);
 }
 
 TEST(TableWins, a_discard_win_is_paid_by_the_discarder_and_is_dihu_on_the_banker_s_first_discard)

@@ -271,6 +271,10 @@ private:
     void removeRecordTimer();
     void playRecordStep(const KQMJGameRecordOperateResult& kStep);
     void setAllMingPai(bool bOpen);
+    // The room's multiple and option byte, kept in SaveGlobalData: the create panel's base score
+    // and game type until the server's game option (300) replaces them.
+    static uint8_t getStoredMultiple();
+    static uint8_t getStoredOption();
 
     int m_iGameType { 0 };
     unsigned int m_dwPrivateRule { 0 };
@@ -280,8 +284,6 @@ private:
     int m_iOutCardWaiteTime { kOutCardWaitTime };
     int m_iPlayCount { 0 };
     int m_iLeftCardCount { 0 };
-    uint8_t m_cbMultiple { 1 };
-    uint8_t m_cbOption2 { 0 };
     KQMJPlayer* m_pLocal { nullptr };
     std::array<std::unique_ptr<KQMJPlayer>, 4> m_pPlayer;
     engine::WeakPtr<engine::Node> m_pTouchCardNode;

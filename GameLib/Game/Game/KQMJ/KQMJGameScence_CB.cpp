@@ -198,6 +198,8 @@ void KQMJGameScence::showJieSuanInfo(const CMD_S_GameEnd* pGameEnd)
 
     int64_t kNet[GAME_PLAYER] {};
     bool kSelfDrawn[GAME_PLAYER] {};
+    // A room that never received its multiple plays for the server's base of 1.
+    const int64_t lMultiple = getStoredMultiple() != 0 ? getStoredMultiple() : 1;
     bool bAllZero = true;
     for (int i = 0; i < GAME_PLAYER; ++i) {
         KQMJPlayer* pPlayer = m_pPlayer[i].get();
@@ -205,7 +207,7 @@ void KQMJGameScence::showJieSuanInfo(const CMD_S_GameEnd* pGameEnd)
         engine::Node* pLine = WidgetFun::getChildWidget(pPanel, "JieSuanInfo" + std::to_string(i));
         if (!pLine || c >= GAME_PLAYER)
             continue;
-        kNet[i] = kEnd.totalScore[c] - kEnd.scoreAdjust[c] - static_cast<int64_t>(m_cbMultiple) * kEnd.gangScore[c];
+        kNet[i] = kEnd.totalScore[c] - kEnd.scoreAdjust[c] - lMultiple * kEnd.gangScore[c];
         WidgetFun::setText(pLine, "Jiesuan_Nicke", pPlayer->GetNickName());
         const int64_t lTotal = kEnd.totalScore[c];
         WidgetFun::setText(pLine, "Jiesuan_GoldNum", (lTotal < 0 ? "" : "+") + std::to_string(lTotal));

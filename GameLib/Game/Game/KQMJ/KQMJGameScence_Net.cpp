@@ -2,6 +2,7 @@
 #include "GameLib/Game/FV/FvAssert.h"
 #include "GameLib/Game/Game/KQMJ/KQMJGameCodec.h"
 #include "GameLib/Game/Game/KQMJ/KQMJGameScence.h"
+#include "GameLib/Game/Game/SaveGlobalData.h"
 #include "GameLib/Game/Widget/WidgetFun.h"
 #include "GameLib/Game/Widget/WidgetManager.h"
 
@@ -333,8 +334,8 @@ void KQMJGameScence::OnSubGetGameOption(const void* pBuffer, std::size_t wDataSi
     CMD_S_GetGameOptions kOption;
     if (!decode(pBuffer, wDataSize, kOption, "OnSubGetGameOption"))
         return;
-    m_cbMultiple = kOption.multiple;
-    m_cbOption2 = kOption.option2;
+    SaveGlobalData::getInstance().m_dwDiFen = kOption.multiple;
+    SaveGlobalData::getInstance().m_dwGameType = kOption.option2;
     WidgetFun::setText(this, "BeiShuNum", static_cast<int>(kOption.multiple));
 }
 

@@ -4,6 +4,7 @@
 
 #include "Bridge/MissionWeiXin.h"
 #include "GameLib/Game/Game/GameScencePrompt.h"
+#include "GameLib/Game/Game/SaveGlobalData.h"
 #include "GameLib/Game/Script/UtilityFormat.h"
 #include "GameLib/Game/Script/UtilityGeometry.h"
 #include "GameLib/Game/Script/UtilityLog.h"
@@ -161,6 +162,16 @@ void KQMJGameScence::OnSocketSubPrivateDismissInfo(CMD_GF_Private_Dismiss_Info* 
         OnSocketSubPrivateDismissInfo(*pDismiss);
 }
 
+uint8_t KQMJGameScence::getStoredMultiple()
+{
+    return static_cast<uint8_t>(std::min<std::uint32_t>(SaveGlobalData::getInstance().m_dwDiFen, 255));
+}
+
+uint8_t KQMJGameScence::getStoredOption()
+{
+    return static_cast<uint8_t>(std::min<std::uint32_t>(SaveGlobalData::getInstance().m_dwGameType, 255));
+}
+
 void KQMJGameScence::OnSocketSubPrivateRoomInfo(const CMD_GF_Private_Room_Info& kRoom)
 {
     m_kPrivateRoomInfo = kRoom;
@@ -173,11 +184,11 @@ void KQMJGameScence::OnSocketSubPrivateRoomInfo(const CMD_GF_Private_Room_Info& 
 
     bool bDismiss = kRoom.bStartGame != 0;
     if (bOwner) {
-        WidgetFun::setText(this, "BeiShuNum", static_cast<int>(m_cbMultiple));
+        WidgetFun::setText(this, "BeiShuNum", static_cast<int>(getStoredMultiple()));
         bDismiss = bDismiss || kRoom.dwPlayCout == 0;
     }
-    if (bOwner && m_cbMultiple != 0) {
-        CMD_C_GameOption kOption { m_cbMultiple, m_cbOption2 };
+    if (bOwner && getStoredMultiple() != 0) {
+        CMD_C_GameOption kOption { getStoredMultiple(), getStoredOption() };
         SendSocketData(SUB_C_GAME_OPTION, &kOption, sizeof(kOption));
     } else {
         CMD_C_GameOption kNone { 0, 0 };
@@ -409,7 +420,7 @@ void KQMJGameScence::getInviteText(std::string& kTitle, std::string& kDescriptio
         kDescription = fillMarks(utility::getScriptString("HZWeiXinSharDes"),
             { WidgetFun::getText(this, "BeiShuNum"), std::to_string(getInviteBirdCount(kRoom.bGameRuleIdex)),
                 std::to_string(kRoom.dwPlayTotal) });
-        kDescription += utility::getScriptString(m_cbOption2 ? "HuHuType1" : "HuHuType0");
+        kDescription += utility::getScriptString(getStoredOption() ? "HuHuType1" : "HuHuType0");
         return;
     }
     std::vector<std::string> kRules;

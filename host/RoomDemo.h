@@ -1,0 +1,62 @@
+#pragma once
+// The desktop player's room, driven as a player's finger would: signed in through the logon
+// screen (SignInDemo), the home screen's create entry and the create panel's button pressed,
+// then the table followed hand by hand. Offers are passed, trustee is cancelled, and every turn
+// of the local seat is announced with the card it drew, so that a real pointer (a person, or a
+// test's X click) can play it; each of its discards is told as the table shows it.
+//
+// With `own_discards` above 0 the demonstration plays those turns itself (a tap on the drawn
+// card, a second tap on the raised card) and stops with 0 once that many discards are on the
+// table. It ends with 1 when no table shows within `patience`, or the sign-in fails.
+//
+// Transcript lines (prefixed "kqmj-host: "):
+//   table: room 123456
+//   table: your turn: 14 cards, drew 0x15
+//   table: you discarded 0x15
+//   table: hand over
+
+#include "host/SignInDemo.h"
+
+#include <chrono>
+#include <cstddef>
+#include <cstdio>
+#include <optional>
+
+namespace host {
+
+class RoomDemo {
+public:
+    RoomDemo(std::FILE* out, int own_discards, std::chrono::seconds patience = std::chrono::seconds(60));
+
+    // After each frame: the exit status once the demonstration is over.
+    std::optional<int> after_frame();
+
+private:
+    enum class Step { SigningIn, OpenCreatePanel, Create, WaitForTable, Playing, Settling };
+
+    std::optional<int> play();
+    void answer_prompts();
+    bool local_turn() const;
+
+    std::FILE* m_out;
+    int m_own_discards;
+    std::chrono::seconds m_patience;
+    std::chrono::steady_clock::time_point m_started { std::chrono::steady_clock::now() };
+    SignInDemo m_sign_in;
+    Step m_step { Step::SigningIn };
+    bool m_room_told { false };
+    // The local seat's discards already told, and the discard count at the turn last announced
+    // (a turn is announced once; the next one starts with the next discard).
+    // Discards on the table's row when last looked at: another seat's claim takes the newest one
+    // away again, so the row shrinking is not a new hand.
+    std::size_t m_discards_seen { 0 };
+    int m_discards_played { 0 }; // own discards of this run
+    bool m_turn_told { false }; // this turn was announced; it ends with the turn's discard
+    bool m_sent { false }; // the drawn card of this turn was played, its discard not yet shown
+    int m_frames_since_sent { 0 };
+    bool m_hand_over_told { false };
+    // Frames left to show the last discard before stopping.
+    int m_settle_frames { 0 };
+};
+
+} // namespace host
