@@ -47,3 +47,10 @@ void KQGameScencePrompt::GameBackRecordScence()
     if (ScenceManagerBase* pManager = ScenceManagerBase::pInstanceBase())
         pManager->GameBackRecordScene();
 }
+
+void KQGameScencePrompt::showIPInfo(const std::string& kName, const std::string& kID, const std::string& kIP,
+    const std::string& kHeadHttp, const std::string& kGPS)
+{
+    if (PopScence* pPop = PopScence::pInstance())
+        pPop->showIPInfo(kName, kID, kIP, kHeadHttp, kGPS);
+}

@@ -15,4 +15,6 @@ public:
     // Through ScenceManagerBase, as framework code returns to the lobby.
     void GameBackScence() override;
     void GameBackRecordScence() override;
+    void showIPInfo(const std::string& kName, const std::string& kID, const std::string& kIP,
+        const std::string& kHeadHttp, const std::string& kGPS) override;
 };

@@ -50,14 +50,15 @@ void PopScence::Button_PopCancel(engine::Node*, WidgetUserInfo*)
     closeWith(m_kCancel);
 }
 
-void PopScence::showIPInfo(
-    const std::string& kName, const std::string& kID, const std::string& kIP, const std::string& kHeadHttp)
+void PopScence::showIPInfo(const std::string& kName, const std::string& kID, const std::string& kIP,
+    const std::string& kHeadHttp, const std::string& kGPS)
 {
     HideAll();
     WidgetFun::setVisible(this, "PlayerInfoPlane", true);
     WidgetFun::setText(this, "PlayerInfoPlane:PopName", kName);
     WidgetFun::setText(this, "PlayerInfoPlane:PopID", kID);
     WidgetFun::setText(this, "PlayerInfoPlane:PopIP", kIP);
+    WidgetFun::setText(this, "PlayerInfoPlane:PopGPS", kGPS);
     ImagicDownManager::Instance().addDown(
         WidgetFun::getChildWidget(this, "PlayerInfoPlane:HeadImagic"), kHeadHttp, std::atoi(kID.c_str()), true);
 }

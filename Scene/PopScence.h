@@ -32,8 +32,9 @@ public:
         showAccessPlaneWith(kText, pTarget, bind(pTarget, pAccess), bind(pTarget, pCancel));
     }
 
-    void showIPInfo(
-        const std::string& kName, const std::string& kID, const std::string& kIP, const std::string& kHeadHttp);
+    // The player pop-up. The location line is left empty when no location is given.
+    void showIPInfo(const std::string& kName, const std::string& kID, const std::string& kIP,
+        const std::string& kHeadHttp, const std::string& kGPS = std::string());
     void HideAll();
 
     void Button_PopAccess(engine::Node* pSender, WidgetUserInfo* pUserInfo);

@@ -8,6 +8,12 @@ IGameScencePrompt* s_pPrompt = nullptr;
 
 } // namespace
 
+void IGameScencePrompt::showIPInfo(
+    const std::string& kName, const std::string& kID, const std::string&, const std::string&, const std::string&)
+{
+    utility::log("player pop-up: %s %s (no pop-up layer)", kName.c_str(), kID.c_str());
+}
+
 namespace GameScencePrompt {
 
 void install(IGameScencePrompt* pPrompt)
@@ -66,6 +72,15 @@ void GameBackRecordScence()
         s_pPrompt->GameBackRecordScence();
     else
         utility::log("back to the records: no lobby");
+}
+
+void showIPInfo(const std::string& kName, const std::string& kID, const std::string& kIP, const std::string& kHeadHttp,
+    const std::string& kGPS)
+{
+    if (s_pPrompt)
+        s_pPrompt->showIPInfo(kName, kID, kIP, kHeadHttp, kGPS);
+    else
+        utility::log("player pop-up: %s %s (no lobby)", kName.c_str(), kID.c_str());
 }
 
 } // namespace GameScencePrompt

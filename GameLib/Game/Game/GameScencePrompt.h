@@ -28,6 +28,10 @@ public:
     virtual void GameBackScence() = 0;
     // From a replayed game back to the game-record screen.
     virtual void GameBackRecordScence() = 0;
+    // The lobby's player pop-up: nickname, the ID as shown, IP, location and the head image
+    // downloaded from its address. Without a pop-up layer the request is only logged.
+    virtual void showIPInfo(const std::string& kName, const std::string& kID, const std::string& kIP,
+        const std::string& kHeadHttp, const std::string& kGPS);
 };
 
 namespace GameScencePrompt {
@@ -41,5 +45,7 @@ void showExitQuestion(GameBase* pGame, const std::string& kText);
 void showDismissQuestion(KQPrivateScenceBase* pScence, const std::string& kText);
 void GameBackScence();
 void GameBackRecordScence();
+void showIPInfo(const std::string& kName, const std::string& kID, const std::string& kIP, const std::string& kHeadHttp,
+    const std::string& kGPS);
 
 } // namespace GameScencePrompt

@@ -137,6 +137,19 @@ TEST_F(PrivateTable, the_room_panel_shows_number_hands_rules_and_the_owner)
     EXPECT_FALSE(visible("Button_PrivateReturnHome2"));
     EXPECT_TRUE(WidgetFun::isWidgetVisble(self()->getPlayerNode(), "FangZhu"));
     EXPECT_FALSE(visible("Button_PrivateWeiXinFriend")) << "four players sit at the table";
+
+    // The table's rule bit 14 (not the room's): the owner invites before the start, even at a
+    // full table; nobody once play has begun, and never anyone else.
+    m_table->setOptionRule(bit(14));
+    m_table->OnSocketSubPrivateRoomInfo(room(0, 100, 0));
+    EXPECT_TRUE(visible("Button_PrivateWeiXinFriend"));
+    m_table->OnSocketSubPrivateRoomInfo(room(0, 100, 1, 1));
+    EXPECT_FALSE(visible("Button_PrivateWeiXinFriend")) << "started";
+    m_table->OnSocketSubPrivateRoomInfo(room(0, 102, 0));
+    EXPECT_FALSE(visible("Button_PrivateWeiXinFriend")) << "not the owner";
+    m_table->setOptionRule(0);
+    m_table->OnSocketSubPrivateRoomInfo(room(1u << 14, 100, 0));
+    EXPECT_FALSE(visible("Button_PrivateWeiXinFriend")) << "the room's bit 14 is another rule";
     expect_clean_log();
 }
 

@@ -231,6 +231,16 @@ public:
     void Button_WeiXinImagic(engine::Node* pNode, WidgetUserInfo* pUserInfo);
     void HidePlayerWhoNoEnter(float fDelta);
     uint32_t getOwnerUserID() const { return m_dwOwnerUserID; }
+    // The player pop-up of the seat whose head was tapped (its user value "UserID").
+    void ButtonPlayerHeadClick(engine::Node* pNode, WidgetUserInfo* pUserInfo);
+    // The ID a player is shown with: six digits, 300000 added under rule bit 10.
+    std::string getShownUserID(uint32_t dwUserID) const;
+    // A profile answer: the base keeps it on the player; then the distance warning and, during a
+    // replay, the head image of the record player it names.
+    void onGPAccountInfoHttpIP(TAG_UserIndividual* pUserInfo) override;
+    // Rule bit 17: a seated player's name turns red without a location or within 100 m of
+    // another seated player; white otherwise.
+    void checkPlayerDistance();
 
     // --- Replay of a recorded hand -----------------------------------------------------------
     static constexpr float kRecordStartInterval = 2.0f;

@@ -3,8 +3,10 @@
 #include "GameLib/Game/Game/KQMJ/KQMJGameScence.h"
 
 #include "Bridge/MissionWeiXin.h"
+#include "GameLib/Game/Game/GameScencePrompt.h"
 #include "GameLib/Game/Game/SaveGlobalData.h"
 #include "GameLib/Game/Script/UtilityFormat.h"
+#include "GameLib/Game/Script/UtilityGeometry.h"
 #include "GameLib/Game/Script/UtilityLog.h"
 #include "GameLib/Game/Script/UtilityParse.h"
 #include "GameLib/Game/Script/UtilityScript.h"
@@ -12,6 +14,8 @@
 #include "GameLib/Game/Widget/WidgetFun.h"
 #include "GameLib/Game/Widget/WidgetManager.h"
 #include "GameLib/GameNet/ImagicDownManager.h"
+#include "GameLib/Kernel/kernel/user/UserDefine.h"
+#include "GameLib/Platform/PFDefine/TextField.h"
 #include "engine/nodes/ScreenCapture.h"
 
 #include <algorithm>
@@ -28,6 +32,10 @@ constexpr int kPrivateEndTag = 1;
 constexpr int kSeatScoreTag = 41;
 constexpr float kSeatScoreDelay = 5.0f;
 constexpr float kSeatCheckInterval = 0.1f;
+constexpr uint32_t kShownIDOffset = 300000;
+constexpr int kShownIDDigits = 6;
+constexpr const char* kNameWarning = "255 0 0";
+constexpr const char* kNameNormal = "255 255 255";
 
 bool hasBit(uint32_t dwWord, int iBit)
 {
@@ -77,6 +85,7 @@ void KQMJGameScence::initPrivate()
 {
     registerAction("Button_PrivateWeiXinFriend", &KQMJGameScence::Button_WeiXinFriend);
     registerAction("KQMJButton_PrivateEndWeiXinShare", &KQMJGameScence::Button_WeiXinImagic);
+    registerAction("ButtonPlayerHeadClick", &KQMJGameScence::ButtonPlayerHeadClick);
     for (const char* kName : { "Button_PrivateReturnHome", "Button_PrivateReturnHome2" })
         registerAction(kName, &KQMJGameScence::Button_PrivateExit);
     if (engine::Node* pOther = WidgetFun::getChildWidgetByName(this, "HomeOtherPrivatePlane"))
@@ -189,7 +198,8 @@ void KQMJGameScence::OnSocketSubPrivateRoomInfo(const CMD_GF_Private_Room_Info& 
     int iSeated = 0;
     for (auto& pPlayer : m_pPlayer)
         iSeated += pPlayer->hasUserItem() ? 1 : 0;
-    const bool bInvite = hasBit(kRoom.bGameRuleIdex, 14) ? (bOwner && kRoom.bStartGame == 0) : iSeated < GAME_PLAYER;
+    // Bit 14 is the table's option rule (the game's), not a bit of the room's rule word.
+    const bool bInvite = HaveOptionRule(14) ? (bOwner && kRoom.bStartGame == 0) : iSeated < GAME_PLAYER;
     WidgetFun::setVisible(this, "Button_PrivateWeiXinFriend", bInvite);
 
     for (const char* kPlane : { "SetExitPlane", "HomeDismissPrivatePlane", "HomeOtherPrivatePlane" }) {
@@ -435,4 +445,60 @@ void KQMJGameScence::Button_WeiXinFriend(engine::Node*, WidgetUserInfo*)
     getInviteText(kTitle, kDescription);
     const std::string kUrl = utility::getScriptString("KQWeiXinSharUrl");
     MissionWeiXin::Instance().shareUrlWeiXin(kUrl, kTitle, kDescription, 0);
+}
+
+std::string KQMJGameScence::getShownUserID(uint32_t dwUserID) const
+{
+    const uint64_t qwShown = static_cast<uint64_t>(dwUserID) + (HaveOptionRule(10) ? kShownIDOffset : 0);
+    return utility::paseInt(static_cast<long long>(qwShown), kShownIDDigits);
+}
+
+void KQMJGameScence::ButtonPlayerHeadClick(engine::Node*, WidgetUserInfo* pUserInfo)
+{
+    const int iUserID = WidgetFun::getUserInfoInt(pUserInfo, "UserID");
+    // An empty seat (or a replayed one) carries no user: there is nobody to show.
+    GamePlayer* pPlayer = iUserID > 0 ? getBasePlayerByUserID(static_cast<uint32_t>(iUserID)) : nullptr;
+    if (!pPlayer || !pPlayer->getUserItem(false))
+        return;
+    const tagUserInfo* pInfo = pPlayer->GetUserInfo();
+    GameScencePrompt::showIPInfo(pPlayer->GetNickName(), getShownUserID(pPlayer->GetUserID()),
+        pInfo ? text_field::read(pInfo->szUserIP) : std::string(), pPlayer->GetHeadHttp(), pPlayer->GetGPS());
+}
+
+void KQMJGameScence::onGPAccountInfoHttpIP(TAG_UserIndividual* pUserInfo)
+{
+    GameBase::onGPAccountInfoHttpIP(pUserInfo);
+    if (!pUserInfo)
+        return;
+    if (HaveOptionRule(17))
+        checkPlayerDistance();
+    const bool bReplay = WidgetFun::getChildWidgetByName(this, "GameRecordControlPlane")
+        && WidgetFun::isWidgetVisble(this, "GameRecordControlPlane");
+    if (!bReplay || !m_pGameRecord)
+        return;
+    const std::string kHeadHttp = text_field::read(pUserInfo->szHeadHttp);
+    for (std::size_t i = 0; i < m_pGameRecord->players.size(); ++i) {
+        if (m_pGameRecord->players[i].userID != pUserInfo->dwUserID)
+            continue;
+        KQMJPlayer* pSeat = getRecordPlayer(static_cast<int>(i));
+        engine::Node* pHead = pSeat ? WidgetFun::getChildWidgetByName(pSeat->getPlayerNode(), "HeadImagic") : nullptr;
+        if (pHead && !kHeadHttp.empty())
+            ImagicDownManager::Instance().addDown(pHead, kHeadHttp, static_cast<int>(pUserInfo->dwUserID), true);
+    }
+}
+
+void KQMJGameScence::checkPlayerDistance()
+{
+    std::vector<KQMJPlayer*> kSeated;
+    for (auto& pPlayer : m_pPlayer) {
+        if (pPlayer->hasUserItem() && pPlayer->GetUserInfo())
+            kSeated.push_back(pPlayer.get());
+    }
+    for (KQMJPlayer* pPlayer : kSeated) {
+        const std::string kGPS = pPlayer->GetGPS();
+        bool bWarn = kGPS.empty();
+        for (KQMJPlayer* pOther : kSeated)
+            bWarn = bWarn || (pOther != pPlayer && utility::isGPS100In(kGPS, pOther->GetGPS()));
+        WidgetFun::setTextColor(pPlayer->getPlayerNode(), "Name", bWarn ? kNameWarning : kNameNormal);
+    }
 }
