@@ -190,11 +190,19 @@ std::optional<int> RoomDemo::play()
     m_discards_seen = discards;
 
     const bool hand_over = shown(table, "GameJieSuanNode");
-    if (hand_over && !m_hand_over_told)
+    if (hand_over && !m_hand_over_told) {
         say(m_out, "table: hand over");
+        m_frames_on_settlement = 0;
+    }
     m_hand_over_told = hand_over;
-    if (hand_over && m_own_discards > 0)
-        return 0;
+    if (hand_over && m_own_discards > 0) {
+        // A seat won before this run's discards were all played: the room goes on with its next
+        // hand, started from the settlement as a player would (again if the first press is lost).
+        if (m_frames_on_settlement++ % kPatienceFrames == 0
+            && touch_widget(table, "GameJieSuanNode:KQMJButton_JieSuanStart"))
+            say(m_out, "table: GameJieSuanNode: pressing KQMJButton_JieSuanStart");
+        return std::nullopt;
+    }
 
     if (!local_turn())
         return std::nullopt;

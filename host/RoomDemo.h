@@ -7,7 +7,8 @@
 //
 // With `own_discards` above 0 the demonstration plays those turns itself (a tap on the drawn
 // card, a second tap on the raised card) and stops with 0 once that many discards are on the
-// table. It ends with 1 when no table shows within `patience`, or the sign-in fails.
+// table; a hand won before then is followed by the room's next one. It ends with 1 when no
+// table shows within `patience`, or the sign-in fails.
 //
 // Transcript lines (prefixed "kqmj-host: "):
 //   table: room 123456
@@ -66,6 +67,7 @@ private:
     bool m_sent { false }; // the drawn card of this turn was played, its discard not yet shown
     int m_frames_since_sent { 0 };
     bool m_hand_over_told { false };
+    int m_frames_on_settlement { 0 }; // since this hand's settlement showed
     // Frames left to show the last discard before stopping.
     int m_settle_frames { 0 };
 };
