@@ -35,6 +35,39 @@ bool shown(engine::Node* root, const char* name)
     return root && WidgetFun::isWidgetVisble(root, name);
 }
 
+RoomDemo::OwnDiscards own_discards(KQMJGameScence& table, KQMJPlayer& self)
+{
+    RoomDemo::OwnDiscards seen;
+    seen.on_row = self.getOutCards().size();
+    const int chair = self.GetChairID();
+    for (int other = 0; other < KQMJ::GAME_PLAYER; ++other) {
+        const KQMJPlayer* player = other == chair ? nullptr : table.getPlayerByChairID(other);
+        if (!player)
+            continue;
+        for (int w = 0; w < player->getWeaveCount(); ++w)
+            seen.claimed[other] += player->getWeaves()[w].provideChair == chair;
+    }
+    return seen;
+}
+
+// The card of the discard that made `now` one more than `before`.
+uint8_t newest_discard(
+    KQMJGameScence& table, KQMJPlayer& self, const RoomDemo::OwnDiscards& before, const RoomDemo::OwnDiscards& now)
+{
+    if (now.on_row > before.on_row)
+        return self.getOutCards().back().nCardDarw;
+    for (int other = 0; other < KQMJ::GAME_PLAYER; ++other) {
+        if (now.claimed[other] <= before.claimed[other])
+            continue;
+        const KQMJPlayer* player = table.getPlayerByChairID(other);
+        for (int w = player->getWeaveCount() - 1; w >= 0; --w) {
+            if (player->getWeaves()[w].provideChair == self.GetChairID())
+                return player->getWeaves()[w].centerCard;
+        }
+    }
+    return 0;
+}
+
 } // namespace
 
 RoomDemo::RoomDemo(std::FILE* out, int own_discards, std::chrono::seconds patience)
@@ -136,28 +169,40 @@ std::optional<int> RoomDemo::play()
     }
     answer_prompts();
 
-    const std::vector<OutCardInfo>& discards = self->getOutCards();
-    if (discards.size() > m_discards_seen) {
-        say(m_out, "table: you discarded 0x%02x", discards.back().nCardDarw);
+    // A discard is told when the table shows it, on the row or in the group of a seat that
+    // claimed it before the next frame: the row alone would miss that turn's end, and the next
+    // turn would go unannounced with this one's card still named.
+    const OwnDiscards discards = own_discards(*table, *self);
+    const std::size_t total = discards.total();
+    if (total > m_discards_seen.total()) {
+        say(m_out, "table: you discarded 0x%02x", newest_discard(*table, *self, m_discards_seen, discards));
         m_sent = false;
         m_turn_told = false;
         if (m_own_discards > 0 && ++m_discards_played >= m_own_discards) {
-            m_discards_seen = discards.size();
+            m_discards_seen = discards;
             m_step = Step::Settling;
             m_settle_frames = kSettleFrames;
             return std::nullopt;
         }
-    } else if (discards.empty() && m_discards_seen > 0) {
+    } else if (total == 0 && m_discards_seen.total() > 0) {
         m_turn_told = false; // a new hand
     }
-    m_discards_seen = discards.size();
+    m_discards_seen = discards;
 
     const bool hand_over = shown(table, "GameJieSuanNode");
-    if (hand_over && !m_hand_over_told)
+    if (hand_over && !m_hand_over_told) {
         say(m_out, "table: hand over");
+        m_frames_on_settlement = 0;
+    }
     m_hand_over_told = hand_over;
-    if (hand_over && m_own_discards > 0)
-        return 0;
+    if (hand_over && m_own_discards > 0) {
+        // A seat won before this run's discards were all played: the room goes on with its next
+        // hand, started from the settlement as a player would (again if the first press is lost).
+        if (m_frames_on_settlement++ % kPatienceFrames == 0
+            && touch_widget(table, "GameJieSuanNode:KQMJButton_JieSuanStart"))
+            say(m_out, "table: GameJieSuanNode: pressing KQMJButton_JieSuanStart");
+        return std::nullopt;
+    }
 
     if (!local_turn())
         return std::nullopt;

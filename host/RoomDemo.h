@@ -7,7 +7,8 @@
 //
 // With `own_discards` above 0 the demonstration plays those turns itself (a tap on the drawn
 // card, a second tap on the raised card) and stops with 0 once that many discards are on the
-// table. It ends with 1 when no table shows within `patience`, or the sign-in fails.
+// table; a hand won before then is followed by the room's next one. It ends with 1 when no
+// table shows within `patience`, or the sign-in fails.
 //
 // Transcript lines (prefixed "kqmj-host: "):
 //   table: room 123456
@@ -17,15 +18,28 @@
 
 #include "host/SignInDemo.h"
 
+#include "GameLib/Game/Game/KQMJ/CMD_KQMJ.h"
+
+#include <array>
 #include <chrono>
 #include <cstddef>
 #include <cstdio>
+#include <numeric>
 #include <optional>
 
 namespace host {
 
 class RoomDemo {
 public:
+    // The local seat's discards of this hand as the table shows them: those on its own row, and
+    // those another seat claimed, which leave the row for the claimer's group (a chi, peng or
+    // gang on a discard names the seat that provided it).
+    struct OwnDiscards {
+        std::size_t on_row = 0;
+        std::array<std::size_t, KQMJ::GAME_PLAYER> claimed {}; // by the claiming chair
+        std::size_t total() const { return std::accumulate(claimed.begin(), claimed.end(), on_row); }
+    };
+
     RoomDemo(std::FILE* out, int own_discards, std::chrono::seconds patience = std::chrono::seconds(60));
 
     // After each frame: the exit status once the demonstration is over.
@@ -45,16 +59,15 @@ private:
     SignInDemo m_sign_in;
     Step m_step { Step::SigningIn };
     bool m_room_told { false };
-    // The local seat's discards already told, and the discard count at the turn last announced
-    // (a turn is announced once; the next one starts with the next discard).
-    // Discards on the table's row when last looked at: another seat's claim takes the newest one
-    // away again, so the row shrinking is not a new hand.
-    std::size_t m_discards_seen { 0 };
+    // The local seat's discards when last looked at: a claim moves one off the row but not out
+    // of the count, so only a new hand brings the count back to none.
+    OwnDiscards m_discards_seen;
     int m_discards_played { 0 }; // own discards of this run
     bool m_turn_told { false }; // this turn was announced; it ends with the turn's discard
     bool m_sent { false }; // the drawn card of this turn was played, its discard not yet shown
     int m_frames_since_sent { 0 };
     bool m_hand_over_told { false };
+    int m_frames_on_settlement { 0 }; // since this hand's settlement showed
     // Frames left to show the last discard before stopping.
     int m_settle_frames { 0 };
 };

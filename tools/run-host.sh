@@ -18,6 +18,7 @@
 #   KQMJ_CONFIG       deployment settings (default: the clone's or the installed config/)
 #   KQMJ_LOGON_PORT, KQMJ_GAME_PORT, KQMJ_OAUTH_PORT   ports to listen on (default 0: free ones)
 #   KQMJ_BOTS         seconds before bots fill a new private room's empty chairs (default 3)
+#   KQMJ_SEED         seed of the server's walls, for a run whose deals repeat (default: random)
 #   KQMJ_HEADLESS=1   the headless demonstration even when there is a display
 #   KQMJ_START_SECONDS  how long to wait for the server's listening lines (default 20)
 set -euo pipefail
@@ -92,6 +93,9 @@ server_args=(--config "$server_config" --data "$data"
     --game-port "${KQMJ_GAME_PORT:-0}" --game-type 8)
 if [[ "$("$server" --help)" == *--bots* ]]; then
     server_args+=(--bots "${KQMJ_BOTS:-3}")
+fi
+if [ -n "${KQMJ_SEED:-}" ]; then
+    server_args+=(--seed "$KQMJ_SEED")
 fi
 "$server" "${server_args[@]}" >"$run/listening" 2>"$server_log" &
 server_pid=$!
