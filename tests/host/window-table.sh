@@ -33,9 +33,11 @@ export DISPLAY=:$(head -n 1 "$out/display")
 echo "display $DISPLAY"
 
 bash "$source/tools/fast-config.sh" "$source/config" "$out/config"
+# A fixed wall (seed 1): with a random one a bot may claim the clicked discard at once, and the
+# picture would show an empty discard row.
 # See window-click.sh: SDL's X11 libraries leave what no leak suppression can name.
 ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 SDL_VIDEODRIVER=x11 \
-    KQMJ_DATA="$out/data" KQMJ_CONFIG="$out/config" KQMJ_BOTS=0 \
+    KQMJ_DATA="$out/data" KQMJ_CONFIG="$out/config" KQMJ_BOTS=0 KQMJ_SEED=1 \
     bash "$source/tools/run-host.sh" "$build" --create-room --capture "$out/table.png" >"$out/run.out" 2>"$out/run.err" &
 run_pid=$!
 pids+=($run_pid)
