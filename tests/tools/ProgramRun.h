@@ -3,6 +3,8 @@
 // it comes (on a thread of its own), its standard error into a file, and its end waited for with a
 // bound. A run still going when the object goes is killed.
 
+#include "server/support/ChildProcess.h"
+
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
@@ -14,13 +16,6 @@
 #include <thread>
 #include <vector>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
-
 namespace tooltest {
 
 class ProgramRun {
@@ -30,38 +25,17 @@ public:
     ProgramRun& operator=(const ProgramRun&) = delete;
     ~ProgramRun()
     {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGKILL);
-            ::waitpid(m_pid, nullptr, 0);
-        }
+        // Killed, its output ends and the reader with it.
+        m_child.signal(SIGKILL);
         if (m_reader.joinable())
             m_reader.join();
     }
 
     bool start(const std::string& program, std::vector<std::string> arguments, const std::filesystem::path& errors)
     {
-        int fds[2];
-        if (::pipe(fds) != 0)
+        if (!m_child.start({ program, std::move(arguments), errors }))
             return false;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        posix_spawn_file_actions_addclose(&actions, fds[1]);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        std::vector<char*> argv { const_cast<char*>(program.c_str()) };
-        for (std::string& argument : arguments)
-            argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        const int error = posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(fds[1]);
-        if (error != 0) {
-            m_pid = -1;
-            ::close(fds[0]);
-            return false;
-        }
-        m_reader = std::thread([this, fd = fds[0]] { read_lines(fd); });
+        m_reader = std::thread([this] { read_lines(); });
         return true;
     }
 
@@ -86,21 +60,14 @@ public:
     // The exit code, 128 + the signal for a killed run; -1 (and the run killed) past `bound`.
     int wait(std::chrono::seconds bound)
     {
-        const auto deadline = std::chrono::steady_clock::now() + bound;
-        int status = 0;
-        while (::waitpid(m_pid, &status, WNOHANG) != m_pid) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                ::kill(m_pid, SIGKILL);
-                ::waitpid(m_pid, nullptr, 0);
-                m_pid = -1;
-                return -1;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        int code = m_child.wait(bound);
+        if (code < 0) {
+            m_child.signal(SIGKILL);
+            m_child.wait(std::chrono::seconds(30));
         }
-        m_pid = -1;
         if (m_reader.joinable())
             m_reader.join();
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return code;
     }
 
     std::vector<std::string> lines() const
@@ -110,32 +77,22 @@ public:
     }
 
 private:
-    void read_lines(int fd)
+    void read_lines()
     {
-        std::string line;
-        char buffer[4096];
-        for (;;) {
-            const ssize_t got = ::read(fd, buffer, sizeof buffer);
-            if (got <= 0)
-                break;
-            for (ssize_t i = 0; i < got; ++i) {
-                if (buffer[i] != '\n') {
-                    line.push_back(buffer[i]);
-                    continue;
-                }
-                std::lock_guard lock(m_mutex);
-                m_lines.push_back(line);
-                line.clear();
-                m_changed.notify_all();
-            }
+        while (!m_child.ended()) {
+            std::optional<std::string> line = m_child.read_line(std::chrono::seconds(1));
+            if (!line)
+                continue;
+            std::lock_guard lock(m_mutex);
+            m_lines.push_back(std::move(*line));
+            m_changed.notify_all();
         }
-        ::close(fd);
         std::lock_guard lock(m_mutex);
         m_closed = true;
         m_changed.notify_all();
     }
 
-    pid_t m_pid { -1 };
+    kqsrv::ChildProcess m_child;
     std::thread m_reader;
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;

@@ -8,10 +8,11 @@
 //                            { "--game-port", "0", "--game-type", "0" } });
 //     if (server.running()) connect to server.game_port ...; server.resident_kib();
 
+#include "server/support/ChildProcess.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
-#include <sys/types.h>
 #include <utility>
 #include <vector>
 
@@ -33,11 +34,11 @@ public:
     ServerProcess& operator=(const ServerProcess&) = delete;
 
     // Started, and listening on every port it was asked for.
-    bool running() const { return m_pid > 0 && m_ports_missing == 0; }
+    bool running() const { return m_child.started() && m_ports_missing == 0; }
     // Still alive (not exited or killed).
-    bool alive() const;
+    bool alive() { return m_child.alive(); }
     // Resident memory in KiB (VmRSS); -1 when it cannot be read.
-    long resident_kib() const;
+    long resident_kib() const { return m_child.resident_kib(); }
     // The text of a file of the copied config folder.
     std::string config_text(const std::string& name) const;
     std::filesystem::path data_dir() const { return m_work / "data"; }
@@ -46,11 +47,8 @@ public:
     std::uint16_t game_port { 0 };
 
 private:
-    std::string read_line();
-
     std::filesystem::path m_work;
-    pid_t m_pid { -1 };
-    int m_stdout { -1 };
+    ChildProcess m_child;
     int m_ports_missing { 0 };
 };
 

@@ -1,21 +1,14 @@
 // kqmj-cards: request handling as a table of lines, then the built tool driven through a pipe
 // one line at a time, as a script comparing it with another implementation drives it.
 
+#include "server/support/ChildProcess.h"
 #include "tools/kqmj-cards/CardsTool.h"
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <chrono>
-#include <csignal>
-#include <cstring>
-#include <poll.h>
-#include <spawn.h>
+#include <optional>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
@@ -78,122 +71,20 @@ TEST(CardsTool, answers_each_request_line)
         EXPECT_EQ(tool.handle(exchange.request), exchange.result) << exchange.request;
 }
 
-namespace {
-
-// The built tool on the other end of two pipes.
-class ToolProcess {
-public:
-    ToolProcess()
-    {
-        int to_child[2], from_child[2];
-        if (pipe(to_child) != 0 || pipe(from_child) != 0)
-            return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, to_child[0], 0);
-        posix_spawn_file_actions_adddup2(&actions, from_child[1], 1);
-        posix_spawn_file_actions_addclose(&actions, to_child[1]);
-        posix_spawn_file_actions_addclose(&actions, from_child[0]);
-        std::string path = std::string(KQ_BINARY_DIR) + "/tools/kqmj-cards/kqmj-cards";
-        char* argv[] = { path.data(), nullptr };
-        if (posix_spawn(&m_pid, path.c_str(), &actions, nullptr, argv, environ) != 0)
-            m_pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        close(to_child[0]);
-        close(from_child[1]);
-        m_in = to_child[1];
-        m_out = from_child[0];
-        signal(SIGPIPE, SIG_IGN);
-    }
-
-    ~ToolProcess()
-    {
-        close_input();
-        if (m_out >= 0)
-            close(m_out);
-        if (m_pid > 0) {
-            kill(m_pid, SIGKILL);
-            waitpid(m_pid, nullptr, 0);
-        }
-    }
-
-    bool started() const { return m_pid > 0; }
-
-    bool send(const std::string& line)
-    {
-        std::string text = line + "\n";
-        return write(m_in, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    }
-
-    // The next line the tool writes; empty on end of output or when none comes in time.
-    std::string read_line()
-    {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (true) {
-            auto newline = m_buffer.find('\n');
-            if (newline != std::string::npos) {
-                std::string line = m_buffer.substr(0, newline);
-                m_buffer.erase(0, newline + 1);
-                return line;
-            }
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-            if (left.count() <= 0)
-                return {};
-            pollfd fd { m_out, POLLIN, 0 };
-            if (poll(&fd, 1, static_cast<int>(left.count())) <= 0)
-                continue;
-            char chunk[4096];
-            ssize_t n = read(m_out, chunk, sizeof chunk);
-            if (n <= 0)
-                return {};
-            m_buffer.append(chunk, static_cast<size_t>(n));
-        }
-    }
-
-    void close_input()
-    {
-        if (m_in >= 0)
-            close(m_in);
-        m_in = -1;
-    }
-
-    // The exit status once the tool has ended by itself, -1 if it did not within the deadline.
-    int wait_exit()
-    {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (std::chrono::steady_clock::now() < deadline) {
-            int status = 0;
-            pid_t done = waitpid(m_pid, &status, WNOHANG);
-            if (done == m_pid) {
-                m_pid = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            }
-            usleep(10000);
-        }
-        return -1;
-    }
-
-private:
-    pid_t m_pid { -1 };
-    int m_in { -1 };
-    int m_out { -1 };
-    std::string m_buffer;
-};
-
-} // namespace
-
 TEST(CardsTool, built_tool_answers_each_line_before_the_next_arrives_and_ends_with_its_input)
 {
-    ToolProcess tool;
-    ASSERT_TRUE(tool.started());
+    using namespace std::chrono_literals;
+    kqsrv::ChildProcess tool;
+    ASSERT_TRUE(tool.start({ std::string(KQ_BINARY_DIR) + "/tools/kqmj-cards/kqmj-cards", {}, {}, true }));
     // Each answer is read before the next request is written: an unflushed answer would hang here.
     for (const Exchange& exchange : kExchanges) {
-        ASSERT_TRUE(tool.send(exchange.request));
-        EXPECT_EQ(tool.read_line(), exchange.result) << exchange.request;
+        ASSERT_TRUE(tool.write_line(exchange.request));
+        EXPECT_EQ(tool.read_line(60s), exchange.result) << exchange.request;
     }
-    ASSERT_TRUE(tool.send("{\"op\":\"sort\",\"cards\":[9,1]}\r"));
-    EXPECT_EQ(tool.read_line(), R"({"cards":[1,9]})");
+    ASSERT_TRUE(tool.write_line("{\"op\":\"sort\",\"cards\":[9,1]}\r"));
+    EXPECT_EQ(tool.read_line(60s), R"({"cards":[1,9]})");
     tool.close_input();
-    EXPECT_EQ(tool.read_line(), "");
-    EXPECT_EQ(tool.wait_exit(), 0);
+    EXPECT_EQ(tool.read_line(60s), std::nullopt);
+    EXPECT_TRUE(tool.ended());
+    EXPECT_EQ(tool.wait(60s), 0);
 }

@@ -4,16 +4,13 @@
 // sees them, room cards charged once, hands played and then listed by the record mission, and a
 // game part restarted between hands that the clients rejoin on their own.
 
+#include "server/support/ChildProcess.h"
 #include "tests/GameLib/Kernel/ReferenceServerParts.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -27,8 +24,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -61,79 +56,43 @@ public:
         : m_name(name)
         , m_log(log)
     {
-        int in[2];
-        int out[2];
-        if (::pipe(in) != 0 || ::pipe(out) != 0)
-            return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addclose(&actions, in[1]);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        std::vector<char*> argv { const_cast<char*>(KQ_ROOM_CLIENT) };
-        for (const std::string& argument : arguments)
-            argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
-        if (::posix_spawn(&m_pid, KQ_ROOM_CLIENT, &actions, nullptr, argv.data(), environ) != 0)
-            m_pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(in[0]);
-        ::close(out[1]);
-        m_in = in[1];
-        m_out = out[0];
-        ::fcntl(m_out, F_SETFL, ::fcntl(m_out, F_GETFL) | O_NONBLOCK);
+        m_child.start({ KQ_ROOM_CLIENT, arguments, log, true });
     }
 
     // Asks the client to quit and waits a bounded time; a client that hangs is stopped. A client
     // that does not end cleanly (a crash, a sanitizer report) fails the test: its log says why.
     ~RoomClient()
     {
+        if (!m_child.started())
+            return;
         send("quit");
-        ::close(m_in);
-        if (m_pid > 0) {
-            auto deadline = Clock::now() + 5s;
-            int status = 0;
-            pid_t ended = 0;
-            while ((ended = ::waitpid(m_pid, &status, WNOHANG)) == 0 && Clock::now() < deadline) {
-                read_available();
-                std::this_thread::sleep_for(1ms);
-            }
-            if (ended == 0) {
-                ::kill(m_pid, SIGKILL);
-                ::waitpid(m_pid, &status, 0);
-                ADD_FAILURE() << m_name << " did not quit; see " << m_log;
-            } else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-                ADD_FAILURE() << m_name << " ended with status " << status << "; see " << m_log;
-            }
+        m_child.close_input();
+        auto deadline = Clock::now() + 5s;
+        int status = -1;
+        while ((status = m_child.wait(1ms)) < 0 && Clock::now() < deadline)
+            read_available();
+        if (status < 0) {
+            m_child.signal(SIGKILL);
+            m_child.wait(30s);
+            ADD_FAILURE() << m_name << " did not quit; see " << m_log;
+        } else if (status != 0) {
+            ADD_FAILURE() << m_name << " ended with status " << status << "; see " << m_log;
         }
-        ::close(m_out);
     }
 
     RoomClient(const RoomClient&) = delete;
     RoomClient& operator=(const RoomClient&) = delete;
 
-    bool running() const { return m_pid > 0; }
+    bool running() const { return m_child.started(); }
     const std::string& name() const { return m_name; }
-    int fd() const { return m_out; }
+    int fd() const { return m_child.output_fd(); }
 
-    void send(const std::string& command)
-    {
-        std::string line = command + "\n";
-        if (m_in >= 0)
-            (void)!::write(m_in, line.data(), line.size());
-    }
+    void send(const std::string& command) { m_child.write_line(command); }
 
     void read_available()
     {
-        char buffer[4096];
-        for (ssize_t got = ::read(m_out, buffer, sizeof buffer); got > 0; got = ::read(m_out, buffer, sizeof buffer))
-            m_pending.append(buffer, static_cast<std::size_t>(got));
-        for (std::size_t end = m_pending.find('\n'); end != std::string::npos; end = m_pending.find('\n')) {
-            m_lines.push_back(m_pending.substr(0, end));
-            m_pending.erase(0, end + 1);
-        }
+        for (std::string& line : m_child.available_lines())
+            m_lines.push_back(std::move(line));
     }
 
     const std::vector<std::string>& lines() const { return m_lines; }
@@ -166,10 +125,7 @@ public:
 private:
     std::string m_name;
     std::filesystem::path m_log;
-    pid_t m_pid { -1 };
-    int m_in { -1 };
-    int m_out { -1 };
-    std::string m_pending;
+    kqsrv::ChildProcess m_child;
     std::vector<std::string> m_lines;
 };
 
