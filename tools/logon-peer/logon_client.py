@@ -215,6 +215,12 @@ class Client:
             got = by_id.get(want["server_id"])
             if not self.c.check(got is not None, "server %d listed" % want["server_id"]):
                 continue
+            want = dict(want)
+            if want["port"] == 0 and self.args.game_part_type is not None:
+                self.c.check(got["port"] != 0, "server %d (the game part) listed with its port"
+                             % want["server_id"])
+                want["port"] = got["port"]
+                want["server_type"] = self.args.game_part_type
             for field, key in (("kind_id", "kind_id"), ("sort_id", "sort_id"),
                                ("server_type", "server_type"), ("port", "port"),
                                ("base_score", "base_score")):
@@ -431,6 +437,9 @@ def main():
                     help="the WeChat-account password (default: config/logon.json)")
     ap.add_argument("--servers-config", default=os.path.join(ROOT, "config", "servers.json"),
                     help="expected kinds and servers ('' to skip the comparison)")
+    ap.add_argument("--game-part-type", type=int, default=None, metavar="TYPE",
+                    help="an entry with port 0 is the server's own game part, of this type, and "
+                         "is listed with the port it listens on")
     ap.add_argument("--notices-config", default=os.path.join(ROOT, "config", "notices.json"))
     ap.add_argument("--hex", type=int, default=32, help="payload bytes shown per message")
     ap.add_argument("--timeout", type=float, default=10.0)

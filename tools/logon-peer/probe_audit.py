@@ -25,9 +25,28 @@ from checks import Checks
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
 
+# The list this peer's server sends: its own, not the deployment's (whose entry with port 0 stands
+# for a game part in the same process, which this server has not got). A private-room server, as
+# the lobby needs one.
+SERVERS = {
+    "kinds": [{"kind_id": 310, "sort_id": 1, "name": "红中麻将"}],
+    "servers": [{"server_id": 1, "kind_id": 310, "sort_id": 1, "server_type": 8, "address": "127.0.0.1",
+                 "port": 18490, "base_score": 1, "online_count": 0, "name": "红中麻将 私人房"}],
+}
+
+
+def servers_file(conf):
+    with tempfile.NamedTemporaryFile("w", suffix=".json", delete=False, encoding="utf-8") as f:
+        json.dump(conf, f, ensure_ascii=False)
+    return f.name
+
 
 class PeerServer:
     def __init__(self, *options):
+        self.servers = None
+        if "--servers" not in options:
+            self.servers = servers_file(SERVERS)
+            options += ("--servers", self.servers)
         self.proc = subprocess.Popen([sys.executable, os.path.join(HERE, "logon_server.py"),
                                       "--port", "0", "--hex", "0"] + list(options),
                                      stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
@@ -42,6 +61,8 @@ class PeerServer:
         time.sleep(0.5)
         self.proc.terminate()
         out, _ = self.proc.communicate(timeout=30)
+        if self.servers:
+            os.unlink(self.servers)
         return self.proc.returncode, out
 
 
@@ -235,18 +256,17 @@ class ProbeAudit:
         self.server_clean(srv)
 
         c.begin("a server name cut inside a GBK character still gives readable lines")
-        conf = sto.load_json(os.path.join(ROOT, "config", "servers.json"))
+        conf = json.loads(json.dumps(SERVERS))
         conf["servers"][0]["name"] = "红中麻将私人房间" * 2  # 32 GBK bytes, cut to 31
-        with tempfile.NamedTemporaryFile("w", suffix=".json", delete=False) as f:
-            json.dump(conf, f, ensure_ascii=False)
+        name = servers_file(conf)
         try:
-            srv = PeerServer("--servers", f.name)
+            srv = PeerServer("--servers", name)
             rc, lines = self.probe(srv.port, "login", "--openid", "cut1")
             servers = self.results(lines, "server")
             c.check(rc == 0 and len(servers) == 1, "signed in, the server listed")
             self.server_clean(srv)
         finally:
-            os.unlink(f.name)
+            os.unlink(name)
         return c.finish()
 
 

@@ -25,8 +25,9 @@ cleanup() {
 trap cleanup EXIT
 status=0
 
-echo "== our logon server (kqmj-server) against the peer's client"
-"$server_bin" --logon-port 0 --data "$work/data" --config "$root/config" >"$work/server.log" 2>&1 &
+echo "== our logon server (kqmj-server, with a private-room game part to list) against the peer's client"
+"$server_bin" --logon-port 0 --game-port 0 --game-type 8 --data "$work/data" --config "$root/config" \
+    >"$work/server.log" 2>&1 &
 pids+=($!)
 port=""
 for _ in $(seq 1 200); do
@@ -43,7 +44,8 @@ python3 "$here/seed_records.py" --data "$work/data" --user "$user" >/dev/null ||
 # and one room with more hands than one reply can carry
 python3 "$here/seed_records.py" --data "$work/data" --user "$user" --rooms 1 --hands 90 \
     >/dev/null || status=1
-python3 "$here/logon_client.py" --port "$port" --hex 0 audit --records-user "$user" || status=1
+python3 "$here/logon_client.py" --port "$port" --hex 0 --game-part-type 8 audit --records-user "$user" \
+    || status=1
 
 echo "== our client's missions (kqmj-probe) against the peer's server"
 python3 "$here/probe_audit.py" --probe "$probe_bin" || status=1
