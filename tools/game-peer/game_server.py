@@ -15,8 +15,6 @@ non-zero user id is taken (the accounts live in whichever logon server the clien
 import argparse
 import json
 import os
-import signal
-import socket
 import struct
 import sys
 import threading
@@ -31,6 +29,7 @@ import game_proto as gp  # noqa: E402
 import wire  # noqa: E402
 from link import Link, LinkClosed  # noqa: E402
 from logon_server import Report  # noqa: E402
+from serving import ThreadedServer, run_until_stopped  # noqa: E402
 
 
 class Room:
@@ -219,43 +218,13 @@ class Connection:
         return True
 
 
-class Server:
+class Server(ThreadedServer):
     def __init__(self, args):
-        self.args = args
+        super().__init__(args)
+        self.connection_class = Connection
         self.tables = wire.Tables.load(args.cipher)
         self.report = Report()
         self.room = Room(args.tables)
-        self.done = threading.Event()
-        self.lock = threading.Lock()
-        self.ended = 0
-
-    def serve(self):
-        srv = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-        srv.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-        srv.bind(("127.0.0.1", self.args.port))
-        srv.listen(16)
-        srv.settimeout(0.2)
-        print("listening on 127.0.0.1:%d" % srv.getsockname()[1], flush=True)
-        n = 0
-        while not self.done.is_set():
-            try:
-                sock, _ = srv.accept()
-            except socket.timeout:
-                continue
-            n += 1
-            threading.Thread(target=self.connection, args=(sock, n), daemon=True).start()
-        srv.close()
-
-    def connection(self, sock, n):
-        self.report.say(n, "connected")
-        try:
-            Connection(self, sock, n).run()
-        except Exception as e:  # a peer bug must not hide behind a silent thread
-            self.report.check(n, False, "server peer error: %r" % e)
-        with self.lock:
-            self.ended += 1
-            if self.args.exit_after and self.ended >= self.args.exit_after:
-                self.done.set()
 
 
 def main():
@@ -278,11 +247,7 @@ def main():
     ap.add_argument("--exit-after", type=int, default=0, help="stop after N connections end")
     args = ap.parse_args()
     server = Server(args)
-    signal.signal(signal.SIGTERM, lambda *_: server.done.set())
-    try:
-        server.serve()
-    except KeyboardInterrupt:
-        pass
+    run_until_stopped(server)
     return server.report.summary()
 
 

@@ -15,7 +15,6 @@ expected to carry no bird bit).
 import argparse
 import json
 import os
-import signal
 import socket
 import struct
 import sys
@@ -34,6 +33,7 @@ import table_rules as rules  # noqa: E402
 import wire  # noqa: E402
 from link import Link, LinkClosed  # noqa: E402
 from logon_server import Report  # noqa: E402
+from serving import ThreadedServer, run_until_stopped  # noqa: E402
 
 ROOM_NUMBER = 140123          # server id 4
 PLACEHOLDER = 0x01            # what the other chairs see of a draw
@@ -447,46 +447,18 @@ class Connection:
             self.game(tp.S_OPERATE_NOTIFY, tp.build("operate_notify", mask=h.waiting[1], card=h.waiting[2]))
 
 
-class Server:
+class Server(ThreadedServer):
+    backlog = 4
+
     def __init__(self, args):
-        self.args = args
+        super().__init__(args)
+        self.connection_class = Connection
         self.tables = wire.Tables.load(args.cipher)
         self.report = Report()
         self.room = Room()
-        self.done = threading.Event()
         self.room_ended = threading.Event()
         self.dropped_once = False
         self.restored = []
-        self.lock = threading.Lock()
-        self.ended = 0
-
-    def serve(self):
-        srv = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-        srv.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-        srv.bind(("127.0.0.1", self.args.port))
-        srv.listen(4)
-        srv.settimeout(0.2)
-        print("listening on 127.0.0.1:%d" % srv.getsockname()[1], flush=True)
-        n = 0
-        while not self.done.is_set():
-            try:
-                sock, _ = srv.accept()
-            except socket.timeout:
-                continue
-            n += 1
-            threading.Thread(target=self.connection, args=(sock, n), daemon=True).start()
-        srv.close()
-
-    def connection(self, sock, n):
-        self.report.say(n, "connected")
-        try:
-            Connection(self, sock, n).run()
-        except Exception as e:  # a peer bug must not hide behind a silent thread
-            self.report.check(n, False, "server peer error: %r" % e)
-        with self.lock:
-            self.ended += 1
-            if self.args.exit_after and self.ended >= self.args.exit_after:
-                self.done.set()
 
     def summary(self):
         room = self.room
@@ -505,11 +477,7 @@ def main():
     ap.add_argument("--exit-after", type=int, default=0, help="stop after N connections end")
     args = ap.parse_args()
     server = Server(args)
-    signal.signal(signal.SIGTERM, lambda *_: server.done.set())
-    try:
-        server.serve()
-    except KeyboardInterrupt:
-        pass
+    run_until_stopped(server)
     return server.summary()
 
 

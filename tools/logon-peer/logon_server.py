@@ -15,7 +15,6 @@ Binds 127.0.0.1 (port 0 = any free port) and prints "listening on 127.0.0.1:PORT
 
 import argparse
 import os
-import signal
 import socket
 import struct
 import sys
@@ -26,6 +25,7 @@ import conversation as cv
 import proto as pr
 import stream as st
 from conversation import LinkClosed, Link, wire
+from serving import ThreadedServer, run_until_stopped
 from store import EMPTY_ROOM, Store, load_json, to_gbk
 
 ROOT = os.path.normpath(os.path.join(cv.HERE, "..", ".."))
@@ -416,9 +416,10 @@ class Connection:
         return True
 
 
-class Server:
+class Server(ThreadedServer):
     def __init__(self, args):
-        self.args = args
+        super().__init__(args)
+        self.connection_class = Connection
         self.tables = wire.Tables.load(args.cipher)
         self.report = Report()
         self.store = Store(args.password.encode(), load_json(args.servers),
@@ -433,37 +434,6 @@ class Server:
         for item in args.nick:
             openid, text = item.split("=", 1)
             self.nicks[pr.cut_utf8(("WeiXin" + openid).encode(), 31)] = text
-        self.ended = 0
-        self.done = threading.Event()
-        self.lock = threading.Lock()
-
-    def serve(self):
-        srv = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-        srv.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-        srv.bind(("127.0.0.1", self.args.port))
-        srv.listen(16)
-        srv.settimeout(0.2)
-        print("listening on 127.0.0.1:%d" % srv.getsockname()[1], flush=True)
-        n = 0
-        while not self.done.is_set():
-            try:
-                sock, _ = srv.accept()
-            except socket.timeout:
-                continue
-            n += 1
-            threading.Thread(target=self.connection, args=(sock, n), daemon=True).start()
-        srv.close()
-
-    def connection(self, sock, n):
-        self.report.say(n, "connected")
-        try:
-            Connection(self, sock, n).run()
-        except Exception as e:  # a peer bug must not hide behind a silent thread
-            self.report.check(n, False, "server peer error: %r" % e)
-        with self.lock:
-            self.ended += 1
-            if self.args.exit_after and self.ended >= self.args.exit_after:
-                self.done.set()
 
 
 def code_text(value):
@@ -507,11 +477,7 @@ def main():
     ap.add_argument("--exit-after", type=int, default=0, help="stop after N connections end")
     args = ap.parse_args()
     server = Server(args)
-    signal.signal(signal.SIGTERM, lambda *_: server.done.set())
-    try:
-        server.serve()
-    except KeyboardInterrupt:
-        pass
+    run_until_stopped(server)
     return server.report.summary()
 
 

@@ -15,6 +15,7 @@ One connection, seen from both ends:
 """
 
 import wire
+from cpp_vectors import hexs
 
 SECONDS = 1700000000
 
@@ -43,12 +44,6 @@ def fnv1a64(data):
         h = ((h ^ b) * 0x100000001B3) & 0xFFFFFFFFFFFFFFFF
     return h
 
-
-def hexs(data):
-    rows = []
-    for at in range(0, len(data), 16):
-        rows.append("    " + ", ".join("0x%02X" % b for b in data[at:at + 16]) + ",")
-    return "\n".join(rows)
 
 
 def main():
