@@ -420,6 +420,40 @@ TEST_F(RoomLife, after_its_end_a_room_is_left_for_a_new_one_and_its_owner_moving
     EXPECT_EQ(count_of(players[2], 407), 1u) << "no second summary for a room already over";
 }
 
+TEST_F(RoomLife, after_its_end_its_owner_can_join_a_friends_room_and_gives_the_ended_one_up)
+{
+    start_rooms(150ms);
+    fill_room("oJoinOn");
+    const std::uint16_t ended_table = table_of(players[0]);
+    for (int hand = 1; hand <= 2; ++hand) {
+        all_ready();
+        ASSERT_TRUE(play_until(
+            all(), [&] { return players[0].hands_ended >= hand; }, 60s));
+    }
+    ASSERT_TRUE(play_until(
+        all(), [&] { return count_of(players[3], 407) == 1; }, 10s));
+
+    const std::size_t before = count_of(players[1], 405);
+    ASSERT_FALSE(players[1].peer->send(10, 402, create_request(0, 0x4008A)).is_error());
+    ASSERT_FALSE(players[1].peer->send(100, 1, game_option()).is_error());
+    ASSERT_TRUE(play_until(
+        all(), [&] { return count_of(players[1], 405) > before && table_of(players[1]) != ended_table; }, 10s));
+    const std::uint32_t friends = get32(last_of(players[1], 405).payload, 11);
+    const std::uint16_t friends_table = table_of(players[1]);
+
+    // The owner of the ended room joins by the number: no "already in a room", the ended room
+    // goes with the seats still in it, and the owner sits beside its friend.
+    ASSERT_FALSE(players[0].peer->send(10, 404, join_request(friends)).is_error());
+    ASSERT_TRUE(play_until(
+        all(),
+        [&] {
+            return table_of(players[0]) == friends_table && players[0].chair != 0xFFFF && players[0].chair != 0
+                && players[2].chair == 0xFFFF && players[3].chair == 0xFFFF;
+        },
+        10s));
+    EXPECT_EQ(players[1].chair, 0) << "the friend keeps its own room's first chair";
+}
+
 } // namespace gametest
 
 namespace gametest {
