@@ -143,6 +143,19 @@ protected:
         ASSERT_FALSE(players[player].peer->send(10, 406, bytes).is_error());
     }
 
+    // A vote, then the table hearing of it (its state or the room's end), before anyone else
+    // answers: answers sent at once on different links may reach the server in any order, and a
+    // refusal before the vote is open is no answer.
+    void vote_heard(int player, std::uint8_t agree)
+    {
+        const auto heard = [&] { return count_of(players[3], 406) + count_of(players[3], 407); };
+        const std::size_t before = heard();
+        vote(player, agree);
+        ASSERT_TRUE(play_until(
+            all(), [&] { return heard() > before; }, 10s))
+            << "player " << player << "'s answer was not heard";
+    }
+
     std::array<HandPlayer, 4> players;
     std::uint32_t number { 0 };
 };
@@ -190,7 +203,7 @@ TEST_F(RoomLife, a_dismiss_vote_is_decided_by_the_majority_or_at_its_time_out)
         ASSERT_TRUE(hand_started());
         EXPECT_EQ(cards_of(owner), before - 3) << "paid as the first hand starts";
         for (auto [who, agree] : c.votes)
-            vote(who, agree);
+            vote_heard(who, agree);
         if (c.dismissed) {
             ASSERT_TRUE(play_until(
                 all(), [&] { return count_of(players[3], 407) == 1; }, 10s));
