@@ -13,9 +13,10 @@
 //     KQ_SOAK_ROOMS=100 KQ_SOAK_SECONDS=120 KQ_SOAK_LOOPS=4 build/test/bench/game/table_soak_bench
 //
 // KQ_SOAK_TRACE=1 prints every sample as it is taken ("t=SECONDS rss=KIB"). KQ_SOAK_THINK_MS=N
-// makes every player pause N ms before each answer: at full speed 2,000 client threads, each
-// running its bot's hand search, compete for the cores and their own scheduling dominates the
-// latency; a paced run shows the server's.
+// makes every player pause N ms before each answer: at full speed the players' own bot searches
+// keep their event loops busy and a broadcast may wait its turn to be read; a paced run shows the
+// server's latency. KQ_SOAK_CLIENT_THREADS=N sets the players' event loops (default a quarter of
+// the cores, at least 2).
 
 #include "server/game/peer/TableSoak.h"
 
@@ -46,6 +47,8 @@ void BM_TableSoak(benchmark::State& state)
         plan.write_loops = static_cast<unsigned>(std::atoi(std::getenv("KQ_SOAK_LOOPS")));
     if (std::getenv("KQ_SOAK_THINK_MS"))
         plan.think = std::chrono::milliseconds(std::atoi(std::getenv("KQ_SOAK_THINK_MS")));
+    if (std::getenv("KQ_SOAK_CLIENT_THREADS"))
+        plan.client_threads = static_cast<unsigned>(std::atoi(std::getenv("KQ_SOAK_CLIENT_THREADS")));
     if (std::getenv("KQ_SOAK_TRACE"))
         plan.on_sample = [](double at, long kib) { std::fprintf(stderr, "t=%.0f rss=%ld\n", at, kib); };
     const double warmup = std::min(60.0, std::chrono::duration<double>(plan.duration).count() / 2);

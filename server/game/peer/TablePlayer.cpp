@@ -44,86 +44,140 @@ std::vector<std::uint8_t> game_option()
 
 } // namespace
 
+struct TableSeatPlay::Bot {
+    kqmj::rules::BotSeat seat;
+};
+
+TableSeatPlay::TableSeatPlay(const TablePlan& plan)
+    : m_plan(plan)
+{
+}
+
+TableSeatPlay::~TableSeatPlay() = default;
+TableSeatPlay::TableSeatPlay(TableSeatPlay&&) noexcept = default;
+TableSeatPlay& TableSeatPlay::operator=(TableSeatPlay&&) noexcept = default;
+
+std::vector<TableRequest> TableSeatPlay::start()
+{
+    return { TableRequest { 1, 1, logon_request(m_plan.user_id, m_plan.password) } };
+}
+
+bool TableSeatPlay::fail(std::string why)
+{
+    if (m_outcome.failure.empty())
+        m_outcome.failure = std::move(why);
+    m_over = true;
+    return false;
+}
+
+bool TableSeatPlay::may_end(Clock::time_point now) const
+{
+    return m_readied && m_plan.until && now >= *m_plan.until;
+}
+
+std::chrono::milliseconds TableSeatPlay::patience(Clock::time_point now) const
+{
+    return may_end(now) ? std::min(m_plan.patience, std::chrono::milliseconds(3000)) : m_plan.patience;
+}
+
+void TableSeatPlay::sent_timed(Clock::time_point at)
+{
+    m_sent = at;
+    m_waiting = true;
+}
+
+bool TableSeatPlay::take(const PeerMessage& m, Clock::time_point at, std::vector<TableRequest>& out)
+{
+    if (m_over)
+        return false;
+    if (m.main == 1 && m.sub == 101)
+        return fail("logon refused");
+    if (m.main == 1 && m.sub == 102) {
+        out.push_back({ 3, 3, sit_request() });
+        out.push_back({ 100, 1, game_option() });
+        out.push_back({ 100, 2, {} });
+    } else if (m.main == 3 && m.sub == 102 && m.payload.size() == 9
+        && kqwire::read_u32le(m.payload.data()) == m_plan.user_id) {
+        m_outcome.chair = kqwire::read_u16le(m.payload.data() + 6);
+    }
+    if (m.main != 200)
+        return true;
+    if ((m.sub == KQMJ::SUB_S_OUT_CARD || m.sub == KQMJ::SUB_S_OPERATE_RESULT) && m_waiting && m.payload.size() >= 2
+        && kqwire::read_u16le(m.payload.data()) == m_outcome.chair) {
+        m_outcome.latencies_ms.push_back(std::chrono::duration<double, std::milli>(at - m_sent).count());
+        m_waiting = false;
+    }
+    if (m.sub == KQMJ::SUB_S_GAME_START) {
+        m_bot = std::make_unique<Bot>(Bot { kqmj::rules::BotSeat(kqmj::rules::Variant::Hongzhong, m_outcome.chair) });
+        m_readied = false;
+    }
+    if (!m_bot)
+        return true;
+    if (m.sub == KQMJ::SUB_S_GAME_END) {
+        m_bot.reset();
+        m_waiting = false;
+        ++m_outcome.hands;
+        bool more = (m_plan.hands == 0 || m_outcome.hands < m_plan.hands) && !(m_plan.until && at >= *m_plan.until);
+        if (!more) {
+            m_over = true;
+            return false;
+        }
+        out.push_back({ 100, 2, {} });
+        m_readied = true;
+        return true;
+    }
+    auto request = m_bot->seat.on_message(m.sub, m.payload);
+    if (!request)
+        return true;
+    bool timed = request->sub == KQMJ::SUB_C_OUT_CARD
+        || (request->sub == KQMJ::SUB_C_OPERATE_CARD && request->payload.size() == 6
+            && kqwire::read_u32le(request->payload.data() + 1) != 0);
+    out.push_back({ 200, request->sub, std::move(request->payload), true, timed });
+    return true;
+}
+
+TableOutcome TableSeatPlay::finish()
+{
+    m_outcome.ok = m_outcome.failure.empty();
+    return std::move(m_outcome);
+}
+
 TableOutcome play_table(const TablePlan& plan)
 {
-    TableOutcome outcome;
     auto connected = LogonTestPeer::connect(plan.port);
     if (connected.is_error()) {
+        TableOutcome outcome;
         outcome.failure = "connect: " + connected.error().message;
         return outcome;
     }
     auto peer = connected.release_value();
-    std::optional<kqmj::rules::BotSeat> bot;
-    bool waiting = false; // a timed request waits for its broadcast
-    bool readied = false; // ready for a hand that has not been dealt yet
-    Clock::time_point sent {};
-    auto fail = [&outcome](std::string why) {
-        if (outcome.failure.empty())
-            outcome.failure = std::move(why);
-        return false;
+    TableSeatPlay play(plan);
+    const auto send_all = [&](const std::vector<TableRequest>& requests) {
+        for (const TableRequest& request : requests) {
+            if (request.answer && plan.think.count() > 0)
+                std::this_thread::sleep_for(plan.think); // a player's pace, not a wait for anything
+            if (request.timed)
+                play.sent_timed(Clock::now());
+            if (peer->send(request.main, request.sub, request.payload).is_error())
+                return play.fail("request not sent");
+        }
+        return true;
     };
-    bool ok = !peer->send(1, 1, logon_request(plan.user_id, plan.password)).is_error() || fail("logon not sent");
-    while (ok && (plan.hands == 0 || outcome.hands < plan.hands)) {
-        // Past the end a table mate may have stopped instead of readying again: the hand this
-        // player readied for is then never dealt, and that ends its play without a fault.
-        bool may_end = readied && plan.until && Clock::now() >= *plan.until;
-        auto received
-            = peer->receive(may_end ? std::min(plan.patience, std::chrono::milliseconds(3000)) : plan.patience);
+    std::vector<TableRequest> out = play.start();
+    send_all(out);
+    while (!play.over()) {
+        bool may_end = play.may_end(Clock::now());
+        auto received = peer->receive(play.patience(Clock::now()));
         if (received.is_error()) {
             if (!may_end || peer->closed_by_server(std::chrono::milliseconds(0)))
-                ok = fail("link lost or silent: " + received.error().message);
+                play.fail("link lost or silent: " + received.error().message);
             break;
         }
-        const PeerMessage& m = received.value();
-        if (m.main == 1 && m.sub == 101)
-            ok = fail("logon refused");
-        else if (m.main == 1 && m.sub == 102)
-            ok = (!peer->send(3, 3, sit_request()).is_error() && !peer->send(100, 1, game_option()).is_error()
-                     && !peer->send(100, 2).is_error())
-                || fail("sit not sent");
-        else if (m.main == 3 && m.sub == 102 && m.payload.size() == 9
-            && kqwire::read_u32le(m.payload.data()) == plan.user_id)
-            outcome.chair = kqwire::read_u16le(m.payload.data() + 6);
-        if (m.main != 200)
-            continue;
-        if ((m.sub == KQMJ::SUB_S_OUT_CARD || m.sub == KQMJ::SUB_S_OPERATE_RESULT) && waiting && m.payload.size() >= 2
-            && kqwire::read_u16le(m.payload.data()) == outcome.chair) {
-            outcome.latencies_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
-            waiting = false;
-        }
-        if (m.sub == KQMJ::SUB_S_GAME_START) {
-            bot.emplace(kqmj::rules::Variant::Hongzhong, outcome.chair);
-            readied = false;
-        }
-        if (!bot)
-            continue;
-        if (m.sub == KQMJ::SUB_S_GAME_END) {
-            bot.reset();
-            waiting = false;
-            ++outcome.hands;
-            bool more = (plan.hands == 0 || outcome.hands < plan.hands) && !(plan.until && Clock::now() >= *plan.until);
-            if (!more)
-                break;
-            ok = !peer->send(100, 2).is_error() || fail("ready not sent");
-            readied = true;
-            continue;
-        }
-        auto request = bot->on_message(m.sub, m.payload);
-        if (!request)
-            continue;
-        if (plan.think.count() > 0)
-            std::this_thread::sleep_for(plan.think); // a player's pace, not a wait for anything
-        bool timed = request->sub == KQMJ::SUB_C_OUT_CARD
-            || (request->sub == KQMJ::SUB_C_OPERATE_CARD && request->payload.size() == 6
-                && kqwire::read_u32le(request->payload.data() + 1) != 0);
-        if (timed) {
-            sent = Clock::now();
-            waiting = true;
-        }
-        ok = !peer->send(200, request->sub, request->payload).is_error() || fail("request not sent");
+        out.clear();
+        play.take(received.value(), Clock::now(), out);
+        send_all(out);
     }
-    outcome.ok = ok;
-    return outcome;
+    return play.finish();
 }
 
 double percentile(std::vector<double> values, double p)

@@ -1,11 +1,10 @@
 #include "server/game/peer/TableSoak.h"
 
+#include "server/game/peer/EventedPlayers.h"
 #include "server/game/peer/ServerProcess.h"
-#include "server/game/peer/TablePlayer.h"
 #include "server/logon/LogonStore.h"
 
 #include <atomic>
-#include <mutex>
 #include <thread>
 
 namespace kqsrv::game {
@@ -63,25 +62,25 @@ SoakFigures run_soak(const SoakPlan& plan)
         return figures;
     }
 
-    std::mutex mutex;
-    std::vector<TableOutcome> outcomes;
-    std::atomic<int> playing { static_cast<int>(ids.value().size()) };
     auto started = Clock::now();
-    std::vector<std::thread> threads;
+    std::vector<TablePlan> tables;
     for (std::uint32_t id : ids.value()) {
-        threads.emplace_back([&, id] {
-            TablePlan table;
-            table.port = server.game_port;
-            table.user_id = id;
-            table.password = kPassword;
-            table.until = started + plan.duration;
-            table.think = plan.think;
-            TableOutcome outcome = play_table(table);
-            std::lock_guard lock(mutex);
-            outcomes.push_back(std::move(outcome));
-            --playing;
-        });
+        TablePlan table;
+        table.port = server.game_port;
+        table.user_id = id;
+        table.password = kPassword;
+        table.until = started + plan.duration;
+        table.think = plan.think;
+        tables.push_back(std::move(table));
     }
+    const unsigned threads
+        = plan.client_threads > 0 ? plan.client_threads : std::max(2u, std::thread::hardware_concurrency() / 4);
+    std::vector<TableOutcome> outcomes;
+    std::atomic<int> playing { 1 };
+    std::thread players([&] {
+        outcomes = play_tables(tables, threads);
+        playing = 0;
+    });
     // Sampled on whole seconds from the start until every player is done.
     for (int second = 0; playing > 0; ++second) {
         auto at = started + std::chrono::seconds(second);
@@ -93,8 +92,7 @@ SoakFigures run_soak(const SoakPlan& plan)
         if (plan.on_sample)
             plan.on_sample(since, kib);
     }
-    for (auto& thread : threads)
-        thread.join();
+    players.join();
     figures.seconds = std::chrono::duration<double>(Clock::now() - started).count();
     figures.server_survived = server.alive();
 

@@ -1,8 +1,8 @@
 #pragma once
-// A soak of the game server: `rooms` tables of four full-speed players (TablePlayer) against a
-// kqmj-server child process (ServerProcess) for `duration`, the server's resident memory read
-// every second. Each player stops at the first hand's end past the duration. The accounts are
-// made in the server's store beforehand.
+// A soak of the game server: `rooms` tables of four full-speed players (TablePlayer, run on a
+// few event-loop threads by EventedPlayers) against a kqmj-server child process (ServerProcess)
+// for `duration`, the server's resident memory read every second. Each player stops at the first
+// hand's end past the duration. The accounts are made in the server's store beforehand.
 //
 //     SoakPlan plan { program, config_source, work };
 //     plan.rooms = 500; plan.duration = 10min;
@@ -26,6 +26,7 @@ struct SoakPlan {
     std::chrono::milliseconds duration { std::chrono::seconds(30) };
     std::optional<unsigned> write_loops; // none: game.json's
     std::chrono::milliseconds think { 0 }; // each player's pause before an answer (0: full speed)
+    unsigned client_threads { 0 }; // the players' event loops (0: a quarter of the cores, at least 2)
     // Called about once a second with the seconds since the start and the server's resident KiB.
     std::function<void(double, long)> on_sample;
 };

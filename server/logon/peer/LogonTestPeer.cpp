@@ -25,11 +25,8 @@ void put_text(char* field, std::size_t size, const std::string& text)
 
 LogonTestPeer::LogonTestPeer(int fd, const kqwire::CipherTables& tables)
     : m_fd(fd)
-    , m_tables(tables)
+    , m_codec(tables)
 {
-    std::uint32_t key = kqwire::initial_key(m_tables, static_cast<std::uint32_t>(std::time(nullptr)));
-    m_up = { 0, key };
-    m_down = { 0, key };
 }
 
 LogonTestPeer::~LogonTestPeer()
@@ -44,19 +41,21 @@ void LogonTestPeer::close()
     m_fd = -1;
 }
 
-engine::Result<std::unique_ptr<LogonTestPeer>> LogonTestPeer::connect(
-    std::uint16_t port, const std::string& local_address, const kqwire::CipherTables& tables)
+engine::Result<int> open_loopback_link(std::uint16_t port, const std::string& local_address)
 {
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return engine::Error::from_errno("peer: socket");
-    std::unique_ptr<LogonTestPeer> peer(new LogonTestPeer(fd, tables));
+    const auto failed = [fd](engine::Error error) {
+        ::close(fd);
+        return error;
+    };
     sockaddr_in local {};
     local.sin_family = AF_INET;
     if (inet_pton(AF_INET, local_address.c_str(), &local.sin_addr) != 1)
-        return engine::Error::with_message("peer: not an IPv4 address: " + local_address);
+        return failed(engine::Error::with_message("peer: not an IPv4 address: " + local_address));
     if (::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) < 0)
-        return engine::Error::from_errno("peer: bind " + local_address);
+        return failed(engine::Error::from_errno("peer: bind " + local_address));
     int on = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     sockaddr_in remote {};
@@ -64,8 +63,15 @@ engine::Result<std::unique_ptr<LogonTestPeer>> LogonTestPeer::connect(
     remote.sin_port = htons(port);
     remote.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (::connect(fd, reinterpret_cast<sockaddr*>(&remote), sizeof remote) < 0)
-        return engine::Error::from_errno("peer: connect to port " + std::to_string(port));
-    return peer;
+        return failed(engine::Error::from_errno("peer: connect to port " + std::to_string(port)));
+    return fd;
+}
+
+engine::Result<std::unique_ptr<LogonTestPeer>> LogonTestPeer::connect(
+    std::uint16_t port, const std::string& local_address, const kqwire::CipherTables& tables)
+{
+    int fd = TRY(open_loopback_link(port, local_address));
+    return std::unique_ptr<LogonTestPeer>(new LogonTestPeer(fd, tables));
 }
 
 engine::Result<void> LogonTestPeer::write_all(std::span<const std::uint8_t> bytes)
@@ -96,25 +102,7 @@ engine::Result<void> LogonTestPeer::send(std::uint16_t main, std::uint16_t sub, 
 engine::Result<std::vector<std::uint8_t>> LogonTestPeer::encode(
     std::uint16_t main, std::uint16_t sub, std::span<const std::uint8_t> payload)
 {
-    if (payload.size() > static_cast<std::size_t>(SOCKET_TCP_PAYLOAD) - SIZE_TCP_KEY)
-        return engine::Error::with_message("peer: payload too large");
-    std::vector<std::uint8_t> area(SIZE_TCP_HEAD + SIZE_TCP_KEY + payload.size() + kqwire::kCipherSpare);
-    kqwire::write_u16le(area.data() + 4, main);
-    kqwire::write_u16le(area.data() + 6, sub);
-    std::copy(payload.begin(), payload.end(), area.begin() + SIZE_TCP_HEAD);
-    std::size_t size = SIZE_TCP_HEAD + payload.size();
-    kqwire::encipher_packet(m_tables, m_up, area.data(), size);
-    if (m_first) {
-        // The first packet carries the key, plain, behind the header.
-        m_first = false;
-        std::copy_backward(area.begin() + SIZE_TCP_HEAD, area.begin() + static_cast<std::ptrdiff_t>(size),
-            area.begin() + static_cast<std::ptrdiff_t>(size + SIZE_TCP_KEY));
-        kqwire::write_u32le(area.data() + SIZE_TCP_HEAD, m_down.key);
-        size += SIZE_TCP_KEY;
-        kqwire::write_u16le(area.data() + 2, static_cast<std::uint16_t>(size));
-    }
-    area.resize(size);
-    return area;
+    return m_codec.encode(main, sub, payload);
 }
 
 bool LogonTestPeer::fill(std::chrono::steady_clock::time_point deadline)
@@ -132,7 +120,7 @@ bool LogonTestPeer::fill(std::chrono::steady_clock::time_point deadline)
         m_eof = true;
         return false;
     }
-    m_in.insert(m_in.end(), chunk, chunk + n);
+    m_codec.feed(std::span(chunk, static_cast<std::size_t>(n)));
     return true;
 }
 
@@ -140,31 +128,20 @@ engine::Result<PeerMessage> LogonTestPeer::receive(std::chrono::milliseconds tim
 {
     auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
-        while (m_in.size() < static_cast<std::size_t>(SIZE_TCP_HEAD)
-            || m_in.size() < kqwire::read_u16le(m_in.data() + 2)) {
+        std::optional<PeerMessage> message = TRY(m_codec.next());
+        if (!message) {
             if (!fill(deadline))
                 return engine::Error::with_message(
                     m_eof ? "peer: the server closed the link" : "peer: no reply in time");
-        }
-        std::size_t size = kqwire::read_u16le(m_in.data() + 2);
-        if (m_in[0] != DK_MAPPED || size < static_cast<std::size_t>(SIZE_TCP_HEAD))
-            return engine::Error::with_message("peer: a bad packet header from the server");
-        std::vector<std::uint8_t> area(m_in.begin(), m_in.begin() + static_cast<std::ptrdiff_t>(size));
-        m_in.erase(m_in.begin(), m_in.begin() + static_cast<std::ptrdiff_t>(size));
-        area.resize(size + kqwire::kCipherSpare);
-        if (!kqwire::decipher_packet(m_tables, m_down, area.data(), size))
-            return engine::Error::with_message("peer: a packet from the server failed its check");
-        PeerMessage message;
-        message.main = kqwire::read_u16le(area.data() + 4);
-        message.sub = kqwire::read_u16le(area.data() + 6);
-        message.payload.assign(area.begin() + SIZE_TCP_HEAD, area.begin() + static_cast<std::ptrdiff_t>(size));
-        if (message.main == MDM_KN_COMMAND && message.sub == SUB_KN_DETECT_SOCKET) {
-            TRY(send(message.main, message.sub, message.payload));
-            if (m_heartbeats_visible)
-                return message;
             continue;
         }
-        return message;
+        if (message->is_heartbeat()) {
+            TRY(send(message->main, message->sub, message->payload));
+            if (m_heartbeats_visible)
+                return std::move(*message);
+            continue;
+        }
+        return std::move(*message);
     }
 }
 
@@ -174,7 +151,7 @@ bool LogonTestPeer::closed_by_server(std::chrono::milliseconds timeout)
     while (!m_eof) {
         if (!fill(deadline))
             return m_eof;
-        m_in.clear();
+        m_codec.drop_input();
     }
     return true;
 }

@@ -6,9 +6,8 @@
 //
 // Not thread-safe; one peer per thread.
 
-#include "GameLib/Kernel/network/CipherConfig.h"
-#include "GameLib/Kernel/network/WireCipher.h"
 #include "GameLib/Platform/PFDefine/CMD_LogonServer.h"
+#include "server/logon/peer/PacketCodec.h"
 
 #include "engine/core/Result.h"
 
@@ -22,21 +21,6 @@
 #include <vector>
 
 namespace kqsrv {
-
-struct PeerMessage {
-    std::uint16_t main { 0 };
-    std::uint16_t sub { 0 };
-    std::vector<std::uint8_t> payload;
-
-    // The payload's first bytes as a record (zero-filled when the payload is shorter).
-    template <typename Record>
-    Record as() const
-    {
-        Record record {};
-        std::memcpy(&record, payload.data(), std::min(sizeof(Record), payload.size()));
-        return record;
-    }
-};
 
 class LogonTestPeer {
 public:
@@ -77,14 +61,13 @@ private:
     bool fill(std::chrono::steady_clock::time_point deadline);
 
     int m_fd { -1 };
-    kqwire::CipherTables m_tables;
-    kqwire::CipherStream m_up;
-    kqwire::CipherStream m_down;
-    bool m_first { true };
+    PacketCodec m_codec;
     bool m_eof { false };
     bool m_heartbeats_visible { false };
-    std::vector<std::uint8_t> m_in;
 };
+
+// A blocking TCP link to 127.0.0.1:port from `local_address` (any loopback address), no delay on.
+engine::Result<int> open_loopback_link(std::uint16_t port, const std::string& local_address = "127.0.0.1");
 
 // Request records filled as the client fills them.
 CMD_GP_LogonAccounts logon_request(const std::string& accounts, const std::string& password);
