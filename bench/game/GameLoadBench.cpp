@@ -14,9 +14,8 @@
 //     KQ_BENCH_CLIENTS=200 build/test/bench/game/game_load_bench
 
 #include "GameLib/Kernel/network/CipherConfig.h"
-#include "GameLib/Kernel/network/TCPHead.h"
-#include "GameLib/Kernel/network/WireCipher.h"
 #include "server/game/peer/ServerProcess.h"
+#include "server/game/peer/TablePlayer.h"
 #include "server/logon/peer/LogonTestPeer.h"
 
 #include <benchmark/benchmark.h>
@@ -67,18 +66,6 @@ std::string wechat_password(const kqsrv::game::ServerProcess& server)
         server.config_text("logon.json"), std::regex("(?:.|\\n)*\"wechat_password\": *\"([^\"]*)\"(?:.|\\n)*"), "$1");
 }
 
-std::vector<std::uint8_t> logon_request(std::uint32_t user_id, const std::string& password)
-{
-    std::vector<std::uint8_t> bytes(84, 0);
-    kqwire::write_u32le(bytes.data() + 0, 0x060A0003);
-    kqwire::write_u32le(bytes.data() + 8, 0x06060003);
-    kqwire::write_u32le(bytes.data() + 12, user_id);
-    std::copy(password.begin(),
-        password.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(password.size(), 32)), bytes.begin() + 16);
-    kqwire::write_u16le(bytes.data() + 82, 310);
-    return bytes;
-}
-
 // Every player's game link, driven by one epoll loop on this thread, so the figures are the
 // server's and not the scheduling of a thousand client threads.
 class Players {
@@ -87,10 +74,7 @@ public:
         std::uint32_t user_id { 0 };
         int fd { -1 };
         enum class Step { Connecting, LoggingOn, Sitting, Seated, Failed } step { Step::Connecting };
-        kqwire::CipherStream up;
-        kqwire::CipherStream down;
-        bool first { true };
-        std::vector<std::uint8_t> in;
+        std::optional<kqsrv::PacketCodec> codec;
         Clock::time_point started, sent_logon, finished_logon, seated;
     };
 
@@ -163,9 +147,7 @@ private:
     {
         Player& p = m_players[index];
         p.started = Clock::now();
-        std::uint32_t key = kqwire::initial_key(m_tables, static_cast<std::uint32_t>(std::time(nullptr)));
-        p.up = { 0, key };
-        p.down = { 0, key };
+        p.codec.emplace(m_tables);
         p.fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
         int on = 1;
         ::setsockopt(p.fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
@@ -197,27 +179,16 @@ private:
         ::epoll_ctl(m_epoll, EPOLL_CTL_MOD, p.fd, &event);
         p.step = Player::Step::LoggingOn;
         p.sent_logon = Clock::now();
-        send(p, 1, 1, logon_request(p.user_id, m_password));
+        send(p, 1, 1, kqsrv::game::game_logon_request(p.user_id, m_password));
     }
 
     void send(Player& p, std::uint16_t main, std::uint16_t sub, const std::vector<std::uint8_t>& payload)
     {
-        std::vector<std::uint8_t> area(SIZE_TCP_HEAD + SIZE_TCP_KEY + payload.size() + kqwire::kCipherSpare);
-        kqwire::write_u16le(area.data() + 4, main);
-        kqwire::write_u16le(area.data() + 6, sub);
-        std::copy(payload.begin(), payload.end(), area.begin() + SIZE_TCP_HEAD);
-        std::size_t size = SIZE_TCP_HEAD + payload.size();
-        kqwire::encipher_packet(m_tables, p.up, area.data(), size);
-        if (p.first) { // the first packet carries the key, plain, behind the header
-            p.first = false;
-            std::copy_backward(area.begin() + SIZE_TCP_HEAD, area.begin() + static_cast<std::ptrdiff_t>(size),
-                area.begin() + static_cast<std::ptrdiff_t>(size + SIZE_TCP_KEY));
-            kqwire::write_u32le(area.data() + SIZE_TCP_HEAD, p.down.key);
-            size += SIZE_TCP_KEY;
-            kqwire::write_u16le(area.data() + 2, static_cast<std::uint16_t>(size));
-        }
+        auto packet = p.codec->encode(main, sub, payload);
         // Small packets on a fresh loopback link: the socket takes them whole.
-        if (::send(p.fd, area.data(), size, MSG_NOSIGNAL) != static_cast<ssize_t>(size))
+        if (packet.is_error()
+            || ::send(p.fd, packet.value().data(), packet.value().size(), MSG_NOSIGNAL)
+                != static_cast<ssize_t>(packet.value().size()))
             fail(p);
     }
 
@@ -230,22 +201,15 @@ private:
                 break;
             if (n <= 0)
                 return fail(p);
-            p.in.insert(p.in.end(), chunk, chunk + n);
+            p.codec->feed(std::span(chunk, static_cast<std::size_t>(n)));
         }
-        while (p.in.size() >= SIZE_TCP_HEAD && p.in.size() >= kqwire::read_u16le(p.in.data() + 2)) {
-            std::size_t size = kqwire::read_u16le(p.in.data() + 2);
-            if (size < SIZE_TCP_HEAD)
+        for (;;) {
+            auto message = p.codec->next();
+            if (message.is_error())
                 return fail(p);
-            std::vector<std::uint8_t> area(p.in.begin(), p.in.begin() + static_cast<std::ptrdiff_t>(size));
-            p.in.erase(p.in.begin(), p.in.begin() + static_cast<std::ptrdiff_t>(size));
-            area.resize(size + kqwire::kCipherSpare);
-            if (!kqwire::decipher_packet(m_tables, p.down, area.data(), size))
-                return fail(p);
-            std::uint16_t main = kqwire::read_u16le(area.data() + 4);
-            std::uint16_t sub = kqwire::read_u16le(area.data() + 6);
-            std::vector<std::uint8_t> payload(
-                area.begin() + SIZE_TCP_HEAD, area.begin() + static_cast<std::ptrdiff_t>(size));
-            on_message(p, main, sub, payload);
+            if (!message.value())
+                return;
+            on_message(p, message.value()->main, message.value()->sub, message.value()->payload);
             if (p.step == Player::Step::Failed)
                 return;
         }
@@ -260,10 +224,7 @@ private:
         if (p.step == Player::Step::LoggingOn && main == 1 && sub == 102) {
             p.finished_logon = Clock::now();
             p.step = Player::Step::Sitting;
-            std::vector<std::uint8_t> sit(37, 0);
-            kqwire::write_u16le(sit.data(), 0xFFFF);
-            kqwire::write_u16le(sit.data() + 2, 0xFFFF);
-            return send(p, 3, 3, sit);
+            return send(p, 3, 3, kqsrv::game::quick_sit_request());
         }
         if (p.step == Player::Step::Sitting && main == 3 && sub == 103)
             return fail(p);
@@ -283,14 +244,7 @@ private:
     int m_open { 0 };
 };
 
-double percentile(std::vector<double> values, double p)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    std::size_t at = std::min(values.size() - 1, static_cast<std::size_t>(p * static_cast<double>(values.size())));
-    return values[at];
-}
+using kqsrv::game::percentile;
 
 // Runs `work(i)` for every client at once on threads of their own; answers the wall seconds.
 template <typename Work>

@@ -13,7 +13,17 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::vector<std::uint8_t> logon_request(std::uint32_t user_id, const std::string& password)
+std::vector<std::uint8_t> game_option()
+{
+    std::vector<std::uint8_t> bytes(9, 0);
+    kqwire::write_u32le(bytes.data() + 1, 0x06060003);
+    kqwire::write_u32le(bytes.data() + 5, 0x06060003);
+    return bytes;
+}
+
+} // namespace
+
+std::vector<std::uint8_t> game_logon_request(std::uint32_t user_id, const std::string& password)
 {
     std::vector<std::uint8_t> bytes(84, 0);
     kqwire::write_u32le(bytes.data() + 0, 0x060A0003);
@@ -25,24 +35,13 @@ std::vector<std::uint8_t> logon_request(std::uint32_t user_id, const std::string
     return bytes;
 }
 
-// (3,3): any table, any chair, no password.
-std::vector<std::uint8_t> sit_request()
+std::vector<std::uint8_t> quick_sit_request()
 {
     std::vector<std::uint8_t> bytes(37, 0);
     kqwire::write_u16le(bytes.data(), 0xFFFF);
     kqwire::write_u16le(bytes.data() + 2, 0xFFFF);
     return bytes;
 }
-
-std::vector<std::uint8_t> game_option()
-{
-    std::vector<std::uint8_t> bytes(9, 0);
-    kqwire::write_u32le(bytes.data() + 1, 0x06060003);
-    kqwire::write_u32le(bytes.data() + 5, 0x06060003);
-    return bytes;
-}
-
-} // namespace
 
 struct TableSeatPlay::Bot {
     kqmj::rules::BotSeat seat;
@@ -59,7 +58,7 @@ TableSeatPlay& TableSeatPlay::operator=(TableSeatPlay&&) noexcept = default;
 
 std::vector<TableRequest> TableSeatPlay::start()
 {
-    return { TableRequest { 1, 1, logon_request(m_plan.user_id, m_plan.password) } };
+    return { TableRequest { 1, 1, game_logon_request(m_plan.user_id, m_plan.password) } };
 }
 
 bool TableSeatPlay::fail(std::string why)
@@ -93,7 +92,7 @@ bool TableSeatPlay::take(const PeerMessage& m, Clock::time_point at, std::vector
     if (m.main == 1 && m.sub == 101)
         return fail("logon refused");
     if (m.main == 1 && m.sub == 102) {
-        out.push_back({ 3, 3, sit_request() });
+        out.push_back({ 3, 3, quick_sit_request() });
         out.push_back({ 100, 1, game_option() });
         out.push_back({ 100, 2, {} });
     } else if (m.main == 3 && m.sub == 102 && m.payload.size() == 9

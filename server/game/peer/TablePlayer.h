@@ -90,6 +90,11 @@ private:
 // The player on a blocking link of its own (one player a thread).
 TableOutcome play_table(const TablePlan& plan);
 
+// The game logon (1,1) of an account by its user id and password, as the client sends it.
+std::vector<std::uint8_t> game_logon_request(std::uint32_t user_id, const std::string& password);
+// (3,3): any table, any chair, no password.
+std::vector<std::uint8_t> quick_sit_request();
+
 // The value below which a fraction `p` of `values` lies (0 when empty).
 double percentile(std::vector<double> values, double p);
 
