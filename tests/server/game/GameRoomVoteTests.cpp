@@ -109,6 +109,18 @@ protected:
         return number;
     }
 
+    // Both hands of the room played, and its end heard by all.
+    void play_out_the_room()
+    {
+        for (int hand = 1; hand <= 2; ++hand) {
+            all_ready();
+            ASSERT_TRUE(play_until(
+                all(), [&] { return players[0].hands_ended >= hand; }, 60s));
+        }
+        ASSERT_TRUE(play_until(
+            all(), [&] { return count_of(players[3], 407) == 1; }, 10s));
+    }
+
     void all_ready()
     {
         for (HandPlayer& p : players)
@@ -405,13 +417,9 @@ TEST_F(RoomLife, after_its_end_a_room_is_left_for_a_new_one_and_its_owner_moving
     start_rooms(150ms);
     fill_room("oMoveOn");
     const std::uint16_t ended_table = table_of(players[0]);
-    for (int hand = 1; hand <= 2; ++hand) {
-        all_ready();
-        ASSERT_TRUE(play_until(
-            all(), [&] { return players[0].hands_ended >= hand; }, 60s));
-    }
-    ASSERT_TRUE(play_until(
-        all(), [&] { return count_of(players[3], 407) == 1; }, 10s));
+    play_out_the_room();
+    if (HasFatalFailure())
+        return;
 
     // A friend opens a room of its own: it leaves the ended one, which stays for its owner.
     ASSERT_FALSE(players[1].peer->send(10, 402, create_request(0, 0x4008A)).is_error());
@@ -438,13 +446,9 @@ TEST_F(RoomLife, after_its_end_its_owner_can_join_a_friends_room_and_gives_the_e
     start_rooms(150ms);
     fill_room("oJoinOn");
     const std::uint16_t ended_table = table_of(players[0]);
-    for (int hand = 1; hand <= 2; ++hand) {
-        all_ready();
-        ASSERT_TRUE(play_until(
-            all(), [&] { return players[0].hands_ended >= hand; }, 60s));
-    }
-    ASSERT_TRUE(play_until(
-        all(), [&] { return count_of(players[3], 407) == 1; }, 10s));
+    play_out_the_room();
+    if (HasFatalFailure())
+        return;
 
     const std::size_t before = count_of(players[1], 405);
     ASSERT_FALSE(players[1].peer->send(10, 402, create_request(0, 0x4008A)).is_error());
