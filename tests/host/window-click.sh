@@ -7,27 +7,8 @@
 set -euo pipefail
 host=$1 out=$2
 mkdir -p "$out"
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-}
-trap cleanup EXIT
-
-# Waits (at most 20 s) until the command succeeds.
-await() {
-    local deadline=$((SECONDS + 20))
-    until "$@"; do
-        [ $SECONDS -lt $deadline ] || { echo "timed out: $*"; return 1; }
-        sleep 0.05
-    done
-}
-
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$out/display" 2>"$out/xvfb.log" &
-pids+=($!)
-await grep -qE "^[0-9]+$" "$out/display"
-export DISPLAY=:$(head -n 1 "$out/display")
-echo "display $DISPLAY"
+source "$(dirname "$0")/xvfb-window.sh"
+start_xvfb
 
 # Under the sanitizers: SDL loads the X11 client libraries and unloads them at exit, and what
 # they keep is reported as leaks of unknown modules that no suppression can name. The host's own
@@ -37,12 +18,7 @@ host_pid=$!
 pids+=($host_pid)
 # The first frame is drawn once the window is placed and the gallery built.
 await grep -q "scene 1 shown" "$out/host.out"
-await sh -c "xdotool search --onlyvisible --name '^KQMJ\$' >'$out/window-id' 2>/dev/null"
-window=$(head -n 1 "$out/window-id")
-
-# 1280x900: the 1280x720 picture sits between two 90-pixel bars.
-xdotool windowsize "$window" 1280 900
-await grep -q "window 1280x900 pixels" "$out/host.out"
+letterbox_window "$out/host.out"
 # The button's centre, design (560, 590) with y up, is window pixel (560, 90 + 720 - 590).
 xdotool mousemove --window "$window" 560 220 click 1
 await grep -q "GALLERY: button pressed (1)" "$out/host.log"

@@ -10,27 +10,10 @@
 set -euo pipefail
 source=$1 build=$2 out=$3
 mkdir -p "$out"
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-}
-trap cleanup EXIT
-
-# Waits (at most 30 s) until the command succeeds.
-await() {
-    local deadline=$((SECONDS + 30))
-    until "$@"; do
-        [ $SECONDS -lt $deadline ] || { echo "timed out: $*"; tail -n 30 "$out/run.out" "$out/run.err"; return 1; }
-        sleep 0.05
-    done
-}
-
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$out/display" 2>"$out/xvfb.log" &
-pids+=($!)
-await grep -qsE "^[0-9]+$" "$out/display"
-export DISPLAY=:$(head -n 1 "$out/display")
-echo "display $DISPLAY"
+await_seconds=30
+await_failed() { tail -n 30 "$out/run.out" "$out/run.err"; }
+source "$(dirname "$0")/xvfb-window.sh"
+start_xvfb
 
 bash "$source/tools/fast-config.sh" "$source/config" "$out/config"
 # A fixed wall (seed 1): with a random one a bot may claim the clicked discard at once, and the
@@ -43,12 +26,8 @@ run_pid=$!
 pids+=($run_pid)
 
 await grep -q "scene 1 shown" "$out/run.out"
-await sh -c "xdotool search --onlyvisible --name '^KQMJ\$' >'$out/window-id' 2>/dev/null"
-window=$(head -n 1 "$out/window-id")
+letterbox_window "$out/run.out"
 host_pid=$(xdotool getwindowpid "$window")
-# 1280x900: the 1280x720 picture sits between two 90-pixel bars.
-xdotool windowsize "$window" 1280 900
-await grep -q "window 1280x900 pixels" "$out/run.out"
 
 await grep -q "table: your turn" "$out/run.out"
 drawn=$(sed -n 's/.*table: your turn: 14 cards, drew \(0x[0-9a-f]*\)$/\1/p' "$out/run.out" | head -n 1)
