@@ -311,20 +311,6 @@ def rooms(client, args):
     votes(client, server)
 
 
-def wait_for(p, command, what, limit=15.0):
-    """The next `command` for `p`, passing over everything else (the hand, statuses, records)."""
-    deadline = time.monotonic() + limit
-    while time.monotonic() < deadline:
-        try:
-            msg = p.conv.receive(max(0.05, deadline - time.monotonic()))
-        except LinkClosed:
-            break
-        if msg is not None and msg[:2] == command:
-            return msg[2]
-    p.c.check(False, "%s: %s arrives" % (p.openid, what))
-    return None
-
-
 def votes(client, server):
     """A dismiss vote in a room whose first hand has started: each answer is shown to the table, a
     refusal alone does not end it, three of four agreeing dismiss the room."""
@@ -340,7 +326,7 @@ def votes(client, server):
         else:
             p.conv.send(10, 404, gp.build_join_private(number))
         p.conv.send(100, 1, gp.build_game_option())
-        info = wait_for(p, gp.PRIVATE_ROOM_INFO, "the room's state")
+        info = p.wait_for(gp.PRIVATE_ROOM_INFO, "the room's state")
         if info is None:
             return
         if i == 0:
@@ -348,12 +334,12 @@ def votes(client, server):
     for p in table:
         p.conv.send(100, 2, b"")
     for p in table:
-        if wait_for(p, (200, 100), "the deal of the first hand") is None:
+        if p.wait_for((200, 100), "the deal of the first hand") is None:
             return
     for who, agree, agreed, refused in ((1, True, 1, 0), (2, False, 1, 1), (0, True, 2, 1)):
         table[who].conv.send(10, 406, gp.build_dismiss_vote(agree))
         for p in table:
-            payload = wait_for(p, gp.PRIVATE_DISMISS, "the vote's state")
+            payload = p.wait_for(gp.PRIVATE_DISMISS, "the vote's state")
             if payload is None:
                 return
             try:
@@ -366,7 +352,7 @@ def votes(client, server):
             c.check(0 < state["seconds_left"] <= 3600, "%s: the vote's time left" % p.openid)
     table[3].conv.send(10, 406, gp.build_dismiss_vote(True))
     for p in table:
-        payload = wait_for(p, gp.PRIVATE_END, "the room's end after the vote")
+        payload = p.wait_for(gp.PRIVATE_END, "the room's end after the vote")
         if payload is not None:
             end = gp.read_private_end(payload)
             c.check(len(end["results"]) == 4 and len(end["statistics"]) == 32, "the end after a passed vote")

@@ -110,7 +110,7 @@ class TableAudit:
                         p.table, p.chair = st_["table"], st_["chair"]
                         break
             p.conv.send(100, 1, gp.build_game_option())
-            info = self.wait_for(p, gp.PRIVATE_ROOM_INFO, "the room's state")
+            info = p.wait_for(gp.PRIVATE_ROOM_INFO, "the room's state", 20.0)
             if info is None:
                 return False
             room = gp.read_room_info(info)
@@ -130,18 +130,6 @@ class TableAudit:
             s.conv.send(100, 2, b"")
             s.ready_sent = True
         return True
-
-    def wait_for(self, p, command, what, limit=20.0):
-        deadline = time.monotonic() + limit
-        while time.monotonic() < deadline:
-            try:
-                msg = p.conv.receive(max(0.05, deadline - time.monotonic()))
-            except LinkClosed:
-                break
-            if msg is not None and msg[:2] == command:
-                return msg[2]
-        self.c.check(False, "%s: %s arrives" % (p.openid, what))
-        return None
 
     # -- the loop ------------------------------------------------------------------------------
 

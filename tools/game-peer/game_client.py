@@ -111,6 +111,20 @@ class Player:
             return None
         return msg[2]
 
+    def wait_for(self, command, what, limit=15.0):
+        """The payload of the next `command`, passing over everything else (the hand, statuses,
+        records); None, and a failed check, when it does not come within `limit` seconds."""
+        deadline = time.monotonic() + limit
+        while time.monotonic() < deadline:
+            try:
+                msg = self.conv.receive(max(0.05, deadline - time.monotonic()))
+            except LinkClosed:
+                break
+            if msg is not None and msg[:2] == command:
+                return msg[2]
+        self.c.check(False, "%s: %s arrives" % (self.openid, what))
+        return None
+
     def log_on(self, password=None, kind=gp.KIND_MAHJONG, plaza=gp.PLAZA_VERSION, game=gp.GAME_VERSION,
                user_id=None):
         """Sends the logon; returns the replies up to the finish or the refusal."""

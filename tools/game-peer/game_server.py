@@ -18,7 +18,6 @@ import os
 import struct
 import sys
 import threading
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.abspath(os.path.join(HERE, "..", ".."))
@@ -27,7 +26,8 @@ sys.path.insert(0, os.path.join(HERE, "..", "logon-peer"))
 
 import game_proto as gp  # noqa: E402
 import wire  # noqa: E402
-from link import Link, LinkClosed  # noqa: E402
+from link import LinkClosed  # noqa: E402
+from peer_connection import GameConnection  # noqa: E402
 from logon_server import Report  # noqa: E402
 from serving import ThreadedServer, run_until_stopped  # noqa: E402
 
@@ -53,26 +53,12 @@ class Room:
             self.chairs[table][chair] = 0
 
 
-class Connection:
+class Connection(GameConnection):
     def __init__(self, server, sock, n):
-        self.s = server
-        self.n = n
-        self.args = server.args
-        self.link = Link(sock, wire.ServerCodec(server.tables))
-        self.user_id = 0
+        super().__init__(server, sock, n)
         self.table = gp.NO_TABLE
         self.chair = gp.NO_CHAIR
         self.status = gp.FREE
-        self.beat = 0
-        self.beats_out = {}
-        self.next_beat = time.monotonic() + self.args.heartbeat_seconds
-        self.logged_on = False
-
-    def check(self, ok, what):
-        return self.s.report.check(self.n, ok, what)
-
-    def say(self, text):
-        self.s.report.say(self.n, text)
 
     def send(self, command, payload=b""):
         self.say("<- (%d,%d) %d bytes" % (command[0], command[1], len(payload)))
@@ -87,14 +73,7 @@ class Connection:
     def run(self):
         try:
             while True:
-                now = time.monotonic()
-                if self.logged_on and now >= self.next_beat:
-                    self.beat += 1
-                    payload = struct.pack("<I", self.beat)
-                    self.beats_out[payload] = now
-                    self.link.send(0, 1, payload)
-                    self.next_beat = now + self.args.heartbeat_seconds
-                msg = self.link.receive(min(0.2, max(0.01, self.next_beat - now)))
+                msg = self.next_message()
                 if msg is None:
                     continue
                 main, sub, payload, _ = msg

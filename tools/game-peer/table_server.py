@@ -19,7 +19,6 @@ import socket
 import struct
 import sys
 import threading
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.abspath(os.path.join(HERE, "..", ".."))
@@ -31,7 +30,8 @@ import game_proto as gp  # noqa: E402
 import table_proto as tp  # noqa: E402
 import table_rules as rules  # noqa: E402
 import wire  # noqa: E402
-from link import Link, LinkClosed  # noqa: E402
+from link import LinkClosed  # noqa: E402
+from peer_connection import GameConnection  # noqa: E402
 from logon_server import Report  # noqa: E402
 from serving import ThreadedServer, run_until_stopped  # noqa: E402
 
@@ -96,25 +96,11 @@ class Room:
         self.multiple = 1
 
 
-class Connection:
+class Connection(GameConnection):
     def __init__(self, server, sock, n):
-        self.s = server
+        super().__init__(server, sock, n)
         self.room = server.room
-        self.n = n
-        self.args = server.args
-        self.link = Link(sock, wire.ServerCodec(server.tables))
-        self.logged_on = False
-        self.user_id = 0
-        self.beat = 0
-        self.beats_out = {}
-        self.next_beat = time.monotonic() + self.args.heartbeat_seconds
         self.dropped = False
-
-    def check(self, ok, what):
-        return self.s.report.check(self.n, ok, what)
-
-    def say(self, text):
-        self.s.report.say(self.n, text)
 
     def send(self, command, payload=b""):
         self.link.send(command[0], command[1], payload)
@@ -128,14 +114,7 @@ class Connection:
     def run(self):
         try:
             while not self.dropped:
-                now = time.monotonic()
-                if self.logged_on and now >= self.next_beat:
-                    self.beat += 1
-                    payload = struct.pack("<I", self.beat)
-                    self.beats_out[payload] = now
-                    self.link.send(0, 1, payload)
-                    self.next_beat = now + self.args.heartbeat_seconds
-                msg = self.link.receive(min(0.2, max(0.01, self.next_beat - now)))
+                msg = self.next_message()
                 if msg is None:
                     continue
                 main, sub, payload, _ = msg
@@ -311,11 +290,7 @@ class Connection:
         h = self.room.hand
         chair = 1
         while chair < 4:
-            card = h.draws.pop(0)
-            h.left -= 1
-            self.game(tp.S_SEND_CARD, tp.build("send_card", card=PLACEHOLDER, current=chair))
-            h.discards[chair].append(card)
-            self.game(tp.S_OUT_CARD, tp.build("out_card", chair=chair, card=card))
+            card = self.draw_and_throw(chair)
             held = h.hands[PROBE].count(card)
             mask = (tp.PENG if held >= 2 else 0) | (tp.GANG if held == 3 and h.left >= 1 else 0)
             if mask:
@@ -331,13 +306,19 @@ class Connection:
         chair = h.next_chair
         # the rest of the scripted chairs of this round, then the client
         while chair < 4:
-            card = h.draws.pop(0)
-            h.left -= 1
-            self.game(tp.S_SEND_CARD, tp.build("send_card", card=PLACEHOLDER, current=chair))
-            h.discards[chair].append(card)
-            self.game(tp.S_OUT_CARD, tp.build("out_card", chair=chair, card=card))
+            self.draw_and_throw(chair)
             chair += 1
         self.client_draw()
+
+    def draw_and_throw(self, chair):
+        """A scripted chair draws from the wall (hidden from the client) and throws the tile."""
+        h = self.room.hand
+        card = h.draws.pop(0)
+        h.left -= 1
+        self.game(tp.S_SEND_CARD, tp.build("send_card", card=PLACEHOLDER, current=chair))
+        h.discards[chair].append(card)
+        self.game(tp.S_OUT_CARD, tp.build("out_card", chair=chair, card=card))
+        return card
 
     def table_request(self, sub, data):
         room = self.room
