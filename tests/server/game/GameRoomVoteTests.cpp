@@ -512,9 +512,15 @@ TEST_F(RoomLife, a_hand_running_when_the_server_went_away_is_played_on_after_it_
         ASSERT_FALSE(p.peer->send(100, 1, game_option()).is_error());
     }
     // Each gets its own restore; the clocks run again (these clients play no restored hand, so
-    // the server plays for them) and the hand goes to its end, scored once into the room.
+    // the server plays for them) and the hand goes to its end, scored once into the room. The
+    // end reaches the four links in no set order: all are waited for.
     ASSERT_TRUE(play_until(
-        all(), [&] { return count_of(players[0], 405) >= 2 && capture.count("hand stored") == 1; }, 30s));
+        all(),
+        [&] {
+            return count_of(players[0], 405) >= 2 && capture.count("hand stored") == 1
+                && std::ranges::all_of(players, [](const HandPlayer& p) { return p.hands_ended >= 1; });
+        },
+        30s));
     for (const HandPlayer& p : players)
         EXPECT_EQ(p.hands_ended, 1) << "chair " << p.chair;
     auto rooms = store->rooms_of_user(players[0].user_id, 10);
